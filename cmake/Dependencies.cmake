@@ -1,0 +1,69 @@
+# Third-party libraries, all from Debian's packages (see script/setup).
+
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+
+# Debian strips JUCE's bundled codecs, so the system ones are linked instead.
+pkg_check_modules(CODECS REQUIRED IMPORTED_TARGET flac vorbis vorbisenc vorbisfile ogg)
+pkg_check_modules(FLUIDSYNTH REQUIRED IMPORTED_TARGET fluidsynth)
+pkg_check_modules(ZMQ REQUIRED IMPORTED_TARGET libzmq)
+find_package(RapidJSON CONFIG QUIET)
+find_path(RAPIDJSON_INCLUDE_DIR rapidjson/document.h REQUIRED)
+find_path(CPPZMQ_INCLUDE_DIR zmq.hpp REQUIRED)
+
+add_library(tembrel_rapidjson INTERFACE)
+target_include_directories(tembrel_rapidjson SYSTEM INTERFACE ${RAPIDJSON_INCLUDE_DIR})
+# Request texts can be large; keep RapidJSON's sizes 64-bit and its asserts as exceptions-free checks.
+target_compile_definitions(tembrel_rapidjson INTERFACE RAPIDJSON_HAS_STDSTRING=1)
+
+add_library(tembrel_zmq INTERFACE)
+target_include_directories(tembrel_zmq SYSTEM INTERFACE ${CPPZMQ_INCLUDE_DIR})
+target_link_libraries(tembrel_zmq INTERFACE PkgConfig::ZMQ)
+
+find_package(JUCE CONFIG REQUIRED)
+
+# JUCE's modules are compiled once into this static library, which the program, every test and
+# every benchmark link.
+add_library(juce_bundle STATIC)
+target_link_libraries(juce_bundle
+  PRIVATE
+    juce::juce_core
+    juce::juce_events
+    juce::juce_data_structures
+    juce::juce_graphics
+    juce::juce_gui_basics
+    juce::juce_gui_extra
+    juce::juce_audio_basics
+    juce::juce_audio_devices
+    juce::juce_audio_formats
+    juce::juce_audio_processors
+    juce::juce_audio_utils
+  PUBLIC
+    juce::juce_recommended_config_flags
+    juce::pkgconfig_JUCE_IMG_LINUX_DEPS
+    PkgConfig::CODECS
+    Threads::Threads
+    ${CMAKE_DL_LIBS})
+target_compile_definitions(juce_bundle PUBLIC
+  JUCE_WEB_BROWSER=0
+  JUCE_USE_CURL=0
+  JUCE_JACK=1
+  JUCE_ALSA=1
+  JUCE_MODAL_LOOPS_PERMITTED=1
+  JUCE_STANDALONE_APPLICATION=1
+  JUCE_DISPLAY_SPLASH_SCREEN=0
+  JUCE_REPORT_APP_USAGE=0
+  JUCE_PLUGINHOST_VST3=0
+  JUCE_PLUGINHOST_LV2=0
+  JUCE_PLUGINHOST_LADSPA=0
+  JUCE_GLOBAL_MODULE_SETTINGS_INCLUDED=1)
+# Consumers see the modules' include paths and definitions without compiling the modules again.
+target_include_directories(juce_bundle SYSTEM INTERFACE
+  $<TARGET_PROPERTY:juce_bundle,INCLUDE_DIRECTORIES>)
+target_compile_definitions(juce_bundle INTERFACE
+  $<TARGET_PROPERTY:juce_bundle,COMPILE_DEFINITIONS>)
+
+find_package(GTest CONFIG QUIET)
+if(NOT GTest_FOUND)
+  find_package(GTest REQUIRED)
+endif()
