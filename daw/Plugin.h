@@ -10,10 +10,11 @@ namespace daw
 
 class Edit;
 
-/** Everything a plugin constructor gets: the edit it lives in and its state tree (type "PLUGIN"). */
+/** Everything a plugin constructor gets: the edit it lives in (null only in tests that run a
+    plugin on its own) and its state tree (type "PLUGIN"). */
 struct PluginCreationInfo
 {
-    Edit& edit;
+    Edit* edit = nullptr;
     juce::ValueTree state;
     bool isNewPlugin = true;
 };
@@ -58,7 +59,7 @@ public:
     bool isEnabled() const;
     void setEnabled (bool shouldBeEnabled);
 
-    Edit& edit;
+    Edit* const edit;
     juce::ValueTree state;
 };
 

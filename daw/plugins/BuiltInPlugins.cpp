@@ -1,0 +1,10 @@
+#include "daw/plugins/BuiltInPlugins.h"
+
+namespace daw
+{
+
+void registerBuiltInPlugins (PluginManager&)
+{
+}
+
+} // namespace daw
