@@ -71,6 +71,20 @@ namespace
         return {};
     }
 
+    // A six-byte hardware address that is set. Tunnels report their endpoints here (four or
+    // sixteen bytes) and tun or WireGuard devices none; neither is an adapter's MAC address.
+    bool isMacAddress (const sockaddr_ll& link)
+    {
+        if (link.sll_halen != 6)
+            return false;
+
+        for (int i = 0; i < 6; ++i)
+            if (link.sll_addr[i] != 0)
+                return true;
+
+        return false;
+    }
+
     const char* environmentLookup (const char* name)
     {
         return std::getenv (name);
@@ -123,7 +137,7 @@ PLINDOR_API int get_primary_mac_address (char* out)
 
         const auto* link = reinterpret_cast<const sockaddr_ll*> (entry->ifa_addr);
 
-        if (link->sll_halen >= 6)
+        if (isMacAddress (*link))
         {
             formatMacAddress (link->sll_addr, out);
             found = 1;

@@ -5,12 +5,16 @@
 #include <windows.h>
 #include <iphlpapi.h>
 
+#include "GuardedBuffer.h"
+
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 namespace
 {
+    using plindor::test::GuardedBuffer;
+
     int failures = 0;
 
     void check (bool condition, const char* what, const std::string& detail = {})
@@ -35,27 +39,6 @@ namespace
         check (address != nullptr, "export is bound", name);
         return address;
     }
-
-    // An output buffer followed by guard bytes that a call must leave alone.
-    struct GuardedBuffer
-    {
-        static constexpr std::size_t guardSize = 64;
-        char bytes[256 + guardSize];
-        std::size_t size;
-
-        explicit GuardedBuffer (std::size_t usable) : size (usable)   { std::memset (bytes, 0x5A, sizeof (bytes)); }
-        char* data()                                                   { return bytes; }
-        std::string text() const                                       { return std::string (bytes, strnlen (bytes, size)); }
-
-        bool guardIntact() const
-        {
-            for (auto i = size; i < size + guardSize; ++i)
-                if (bytes[i] != 0x5A)
-                    return false;
-
-            return std::memchr (bytes, 0, size) != nullptr;
-        }
-    };
 
     bool isUpperHex (char c)   { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
 
@@ -179,7 +162,7 @@ int main (int argc, char** argv)
         check (result == 1, "get_host_name returns 1");
         check (out.text() == argv[2], "get_host_name equals the Linux host name", out.text() + " / " + argv[2]);
         check (out.text() == systemHostName(), "get_host_name equals Winsock's host name");
-        check (out.guardIntact(), "get_host_name stays inside 256 bytes");
+        check (out.intact(), "get_host_name stays inside 256 bytes");
     }
 
     {
@@ -198,7 +181,7 @@ int main (int argc, char** argv)
             check (out.text() == expected, "get_primary_mac_address equals the first adapter", out.text() + " / " + expected);
         }
 
-        check (out.guardIntact(), "get_primary_mac_address stays inside 18 bytes");
+        check (out.intact(), "get_primary_mac_address stays inside 18 bytes");
     }
 
     {
@@ -212,7 +195,7 @@ int main (int argc, char** argv)
         check (result, "GetOSDisplayString returns true");
         check (out.text().rfind ("Microsoft ", 0) == 0, "GetOSDisplayString starts with \"Microsoft \"", out.text());
         check (out.text().find (build) != std::string::npos, "GetOSDisplayString names the build", build);
-        check (out.guardIntact(), "GetOSDisplayString stays inside 256 bytes");
+        check (out.intact(), "GetOSDisplayString stays inside 256 bytes");
     }
 
     for (auto proxy : { std::make_pair ("get_default_proxy", getDefaultProxy), std::make_pair ("get_ie_proxy", getIeProxy) })
@@ -220,7 +203,7 @@ int main (int argc, char** argv)
         GuardedBuffer out (256);
         const bool result = proxy.second (out.data());
         check (! result && out.text() == "ERROR", (std::string (proxy.first) + " without a proxy: \"ERROR\" and false").c_str(), out.text());
-        check (out.guardIntact(), (std::string (proxy.first) + " stays inside 256 bytes").c_str());
+        check (out.intact(), (std::string (proxy.first) + " stays inside 256 bytes").c_str());
     }
 
     {
@@ -230,7 +213,7 @@ int main (int argc, char** argv)
         const bool result = getFileVersion (kernel32.c_str(), out.data());
         check (result && ! expected.empty(), "get_file_version of kernel32.dll returns true");
         check (out.text() == expected, "get_file_version of kernel32.dll equals the version resource", out.text() + " / " + expected);
-        check (out.guardIntact(), "get_file_version stays inside 16 bytes");
+        check (out.intact(), "get_file_version stays inside 16 bytes");
     }
 
     {

@@ -1,5 +1,6 @@
 // Loads libPlindor.so as its callers do (dlopen, dlsym by name) and checks every export against
 // what Linux reports directly.
+#include "GuardedBuffer.h"
 #include "PeImageBuilder.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +20,8 @@
 
 namespace
 {
+    using plindor::test::GuardedBuffer;
+
     using IntTextFunction = int (*) (char*);
     using BoolTextFunction = bool (*) (char*);
     using FileVersionFunction = bool (*) (const char16_t*, char*);
@@ -26,32 +29,13 @@ namespace
     using ConstructFunction = void (*) (void*);
     using AssignFunction = void* (*) (void*, const void*);
 
-    struct GuardedBuffer
-    {
-        static constexpr std::size_t guardSize = 64;
-        char bytes[256 + guardSize];
-        std::size_t size;
-
-        explicit GuardedBuffer (std::size_t usable) : size (usable)   { std::memset (bytes, 0x5A, sizeof (bytes)); }
-        char* data()                                                   { return bytes; }
-        std::string text() const                                       { return std::string (bytes, strnlen (bytes, size)); }
-
-        bool intact() const
-        {
-            for (auto i = size; i < size + guardSize; ++i)
-                if (bytes[i] != 0x5A)
-                    return false;
-
-            return std::memchr (bytes, 0, size) != nullptr;
-        }
-    };
-
     std::u16string utf16 (const std::string& ascii)
     {
         return std::u16string (ascii.begin(), ascii.end());
     }
 
-    // The first interface by index that is not loopback and has a hardware address, from sysfs.
+    // The first interface by index that is not loopback and has a six-byte hardware address that
+    // is not all zeros, from sysfs.
     std::string firstAdapterAddressFromSysfs()
     {
         std::map<int, std::string> byIndex;
@@ -71,12 +55,12 @@ namespace
             const auto flags = std::strtoul (readLine ("flags").c_str(), nullptr, 16);
             const auto addressLength = std::atoi (readLine ("addr_len").c_str());
 
-            if ((flags & 0x8) != 0 || addressLength < 6)
-                continue;
-
             std::string address;
             for (char c : readLine ("address").substr (0, 17))
                 address += static_cast<char> (std::toupper (static_cast<unsigned char> (c)));
+
+            if ((flags & 0x8) != 0 || addressLength != 6 || address == "00:00:00:00:00:00")
+                continue;
 
             byIndex.emplace (std::atoi (readLine ("ifindex").c_str()), address);
         }
@@ -144,7 +128,7 @@ TEST_F (PlindorLibrary, EveryExportIsBound)
         EXPECT_NE (::dlsym (handle, name), nullptr) << name;
 
     // The helpers behind the exports stay private.
-    EXPECT_EQ (::dlsym (handle, "_ZN7plindor17formatMacAddressEPKhPc"), nullptr);
+    EXPECT_EQ (::dlsym (handle, "_ZN7plindor16formatMacAddressEPKhPc"), nullptr);
 }
 
 TEST_F (PlindorLibrary, HostNameIsTheSystemsHostName)

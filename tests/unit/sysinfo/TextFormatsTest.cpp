@@ -1,4 +1,5 @@
 #include "BoundedText.h"
+#include "GuardedBuffer.h"
 #include "TextFormats.h"
 
 #include <gtest/gtest.h>
@@ -8,33 +9,12 @@
 
 using namespace plindor;
 
-namespace
-{
-    // An output buffer of the documented size with guard bytes behind it.
-    template <std::size_t Size>
-    struct Guarded
-    {
-        char bytes[Size + 16];
-
-        Guarded()                    { std::memset (bytes, 0x5A, sizeof (bytes)); }
-        char* data()                 { return bytes; }
-        std::string text() const     { return std::string (bytes, strnlen (bytes, Size)); }
-
-        bool intact() const
-        {
-            for (std::size_t i = Size; i < sizeof (bytes); ++i)
-                if (bytes[i] != 0x5A)
-                    return false;
-
-            return std::memchr (bytes, 0, Size) != nullptr;
-        }
-    };
-} // namespace
+using plindor::test::GuardedBuffer;
 
 TEST (MacAddressText, SixUpperCaseHexPairs)
 {
     const std::uint8_t address[8] = { 0x00, 0x1a, 0x2B, 0xc3, 0x04, 0xFF, 0x77, 0x88 };
-    Guarded<macAddressCapacity> out;
+    GuardedBuffer out (macAddressCapacity);
     formatMacAddress (address, out.data());
 
     EXPECT_EQ (out.text(), "00:1A:2B:C3:04:FF");
@@ -54,7 +34,7 @@ TEST (FileVersionText, FourNumbersCutToFifteenCharacters)
 
     for (const auto& c : cases)
     {
-        Guarded<fileVersionCapacity> out;
+        GuardedBuffer out (fileVersionCapacity);
         formatFileVersion (c.ms, c.ls, out.data());
         EXPECT_EQ (out.text(), c.expected);
         EXPECT_TRUE (out.intact()) << c.expected;
@@ -63,7 +43,7 @@ TEST (FileVersionText, FourNumbersCutToFifteenCharacters)
 
 TEST (HostNameText, TextsAndTheirBound)
 {
-    Guarded<hostNameCapacity> out;
+    GuardedBuffer out (hostNameCapacity);
 
     writeHostName ("studio-pc", out.data());
     EXPECT_EQ (out.text(), "studio-pc");
@@ -82,7 +62,7 @@ TEST (HostNameText, TextsAndTheirBound)
 
 TEST (ProxyListText, AsciiListsUpTo255CharactersAreCopied)
 {
-    Guarded<proxyCapacity> out;
+    GuardedBuffer out (proxyCapacity);
 
     EXPECT_TRUE (writeProxyList (u"http=proxy.example:3128;https=secure.example:8443", out.data()));
     EXPECT_EQ (out.text(), "http=proxy.example:3128;https=secure.example:8443");
@@ -103,13 +83,13 @@ TEST (ProxyListText, TooLongOrNotAsciiIsAnError)
 
     for (auto* list : wideCases)
     {
-        Guarded<proxyCapacity> out;
+        GuardedBuffer out (proxyCapacity);
         EXPECT_FALSE (writeProxyList (list, out.data()));
         EXPECT_EQ (out.text(), "ERROR");
         EXPECT_TRUE (out.intact());
     }
 
-    Guarded<proxyCapacity> out;
+    GuardedBuffer out (proxyCapacity);
     EXPECT_FALSE (writeProxyList (std::string (300, 'q').c_str(), out.data()));
     EXPECT_EQ (out.text(), "ERROR");
     EXPECT_FALSE (writeProxyList ("pr\xC3\xB8xy:80", out.data()));
