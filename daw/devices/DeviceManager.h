@@ -1,8 +1,15 @@
 #pragma once
 
 #include "daw/devices/AudioCallbackClient.h"
+#include "daw/devices/AudioCallbackClientList.h"
+#include "daw/devices/MidiInputDevice.h"
+#include "daw/devices/WaveInputDevice.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
 
 namespace daw
 {
@@ -11,23 +18,112 @@ class Engine;
 
 /** The engine's devices: the JUCE audio device manager, one audio callback that serves every
     active playback context, and the wave and MIDI input devices made from the open device.
-    Lives as long as its Engine; everything but the audio callback runs on the message thread. */
-class DeviceManager
+    Lives as long as its Engine; everything but the audio callback runs on the message thread.
+
+    It broadcasts a change (asynchronously) whenever the set of input devices or their enabled or
+    monitoring state changes, and whenever the JUCE device manager itself broadcasts one. */
+class DeviceManager : public juce::ChangeBroadcaster,
+                      private juce::ChangeListener,
+                      private juce::AudioIODeviceCallback,
+                      private juce::MidiInputCallback,
+                      private juce::Timer
 {
 public:
     explicit DeviceManager (Engine&);
-    ~DeviceManager();
+    ~DeviceManager() override;
 
-    /** Registers or removes a client of the audio callback (message thread; never blocks on the
-        audio thread for longer than one block). */
+    //==============================================================================
+    /** Registers or removes a client of the audio callback (message thread). A client added while
+        a device runs is prepared first; a removed one is no longer processed when this returns and
+        is then told it was released. */
     void addAudioCallbackClient (AudioCallbackClient*);
     void removeAudioCallbackClient (AudioCallbackClient*);
 
+    /** Sample rate and block size of the open device, 0 when no device is open. */
     double getSampleRate() const;
     int getBlockSize() const;
 
+    /** Plays JUCE's test tone through the open device. */
+    void playTestSound();
+
+    /** Level of the device's input, refreshed by the audio callback (JUCE's meter). */
+    juce::AudioDeviceManager::LevelMeter::Ptr getInputLevelGetter();
+
+    //==============================================================================
+    /** The file the device settings are saved to; nothing is saved while none is set. */
+    void setSettingsFile (const juce::File&);
+    juce::File getSettingsFile() const                     { return settingsFile; }
+
+    /** Writes the audio device setup and the enabled wave input channels to the settings file. */
+    void saveSettings();
+
+    /** Reads the enabled wave input channels back from the settings file (when there is one) and
+        returns the saved audio device state, or null. */
+    std::unique_ptr<juce::XmlElement> loadSettings();
+
+    //==============================================================================
+    /** Wave inputs: one per input channel of the open device, rebuilt when the device changes. */
+    int getNumWaveInDevices();
+    WaveInputDevice* getWaveInDevice (int index);
+
+    bool isWaveInputChannelEnabled (int channelIndex) const;
+    void setWaveInputChannelEnabled (int channelIndex, bool);
+
+    //==============================================================================
+    /** MIDI inputs: the physical ports first, then the virtual inputs. */
+    int getNumMidiInDevices();
+    MidiInputDevice* getMidiInDevice (int index);
+
+    /** Makes a virtual MIDI input; fails when the name is empty or already taken. */
+    juce::Result createVirtualMidiDevice (const juce::String& name);
+    VirtualMidiInputDevice* findVirtualMidiDevice (const juce::String& name) const;
+
+    /** The source of the physical MIDI port list; by default juce::MidiInput::getAvailableDevices.
+        Tests replace it, since a machine without a MIDI system has no ports at all. */
+    using MidiInputLister = std::function<juce::Array<juce::MidiDeviceInfo>()>;
+    void setMidiInputLister (MidiInputLister);
+
+    /** Re-reads the physical MIDI ports: new ones get a device, vanished ones lose theirs.
+        Devices of ports that remain are kept. Returns true when the list changed. */
+    bool rescanMidiInputDevices();
+
+    /** Passes a message of a physical input on to every virtual input that accepts it. */
+    void forwardToVirtualMidiInputs (PhysicalMidiInputDevice&, const juce::MidiMessage&);
+
+    /** Every input device, wave inputs first. */
+    juce::Array<InputDevice*> getAllInputDevices();
+
+    //==============================================================================
     Engine& engine;
     juce::AudioDeviceManager deviceManager;
+
+private:
+    AudioCallbackClientList clients;
+
+    juce::File settingsFile;
+    juce::BigInteger enabledWaveInputChannels;
+    juce::StringArray waveInputChannelNamesInUse;
+    std::vector<std::unique_ptr<WaveInputDevice>> waveInputs;
+
+    juce::CriticalSection midiDeviceLock;   // MIDI input thread vs. message thread, never audio
+    std::vector<std::unique_ptr<PhysicalMidiInputDevice>> physicalMidiInputs;
+    std::vector<std::unique_ptr<VirtualMidiInputDevice>> virtualMidiInputs;
+    MidiInputLister midiInputLister;
+
+    void rebuildWaveInputsIfNeeded();
+
+    void changeListenerCallback (juce::ChangeBroadcaster*) override;
+    void timerCallback() override;
+
+    void audioDeviceIOCallbackWithContext (const float* const* inputs, int numInputs,
+                                           float* const* outputs, int numOutputs, int numSamples,
+                                           const juce::AudioIODeviceCallbackContext&) override;
+    void audioDeviceAboutToStart (juce::AudioIODevice*) override;
+    void audioDeviceStopped() override;
+
+    void handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage&) override;
+
+    JUCE_DECLARE_NON_COPYABLE (DeviceManager)
 };
 
 } // namespace daw

@@ -1,0 +1,184 @@
+#include "AudioThreadChecks.h"
+#include "DeviceTestSupport.h"
+
+using devicetests::ConstantClient;
+using devicetests::openTestDevice;
+
+namespace
+{
+    // The device manager keeps a reference to its engine but does not use it for anything tested
+    // here; the engine is not needed to exercise devices on their own.
+    daw::Engine& noEngine()
+    {
+        static char storage[16];
+        return *reinterpret_cast<daw::Engine*> (storage);
+    }
+
+    /** Flags the audio thread from the first client in the list to the last, so everything the
+        client list and the clients between them do is counted. */
+    struct FlagOn : public daw::AudioCallbackClient
+    {
+        void prepareToPlay (double, int) override {}
+        void released() override {}
+        void processBlock (const float* const*, int, float* const*, int, int) noexcept override
+        {
+            audiothreadchecks::setCurrentThreadIsAudio (true);
+        }
+    };
+
+    struct FlagOff : public FlagOn
+    {
+        void processBlock (const float* const*, int, float* const*, int, int) noexcept override
+        {
+            audiothreadchecks::setCurrentThreadIsAudio (false);
+        }
+    };
+
+    struct DeviceManagerTest : public ::testing::Test
+    {
+        daw::DeviceManager devices { noEngine() };
+    };
+}
+
+TEST_F (DeviceManagerTest, ReportsRateAndBlockSizeOnlyWhileADeviceIsOpen)
+{
+    EXPECT_EQ (devices.getSampleRate(), 0.0);
+    EXPECT_EQ (devices.getBlockSize(), 0);
+
+    ASSERT_NE (openTestDevice (devices.deviceManager, 2, 2, 44100.0, 128), nullptr);
+    EXPECT_EQ (devices.getSampleRate(), 44100.0);
+    EXPECT_EQ (devices.getBlockSize(), 128);
+
+    devices.deviceManager.closeAudioDevice();
+    EXPECT_EQ (devices.getSampleRate(), 0.0);
+    EXPECT_EQ (devices.getBlockSize(), 0);
+}
+
+TEST_F (DeviceManagerTest, ClientsArePreparedRenderedAndReleased)
+{
+    ConstantClient early (0.25f), late (0.5f);
+    devices.addAudioCallbackClient (&early);
+
+    auto* device = openTestDevice (devices.deviceManager, 2, 2, 48000.0, 256);
+    ASSERT_NE (device, nullptr);
+    EXPECT_GE (early.numPrepared, 1);   // JUCE may open the type's default device on the way
+    EXPECT_EQ (early.preparedRate, 48000.0);
+    EXPECT_EQ (early.preparedBlockSize, 256);
+
+    devices.addAudioCallbackClient (&late);
+    EXPECT_EQ (late.numPrepared, 1);
+    EXPECT_EQ (late.preparedBlockSize, 256);
+
+    juce::AudioBuffer<float> in (2, 256), out (2, 256);
+    in.clear();
+    ASSERT_TRUE (device->processBlock (in, out));
+    EXPECT_FLOAT_EQ (out.getSample (0, 0), 0.75f);
+    EXPECT_FLOAT_EQ (out.getSample (1, 255), 0.75f);
+
+    devices.removeAudioCallbackClient (&late);
+    EXPECT_EQ (late.numReleased, 1);
+    ASSERT_TRUE (device->processBlock (in, out));
+    EXPECT_FLOAT_EQ (out.getSample (0, 10), 0.25f);
+    EXPECT_EQ (late.numBlocks.load(), 1);
+
+    devices.deviceManager.closeAudioDevice();
+    EXPECT_EQ (early.numReleased, early.numPrepared);
+    devices.removeAudioCallbackClient (&early);
+}
+
+TEST_F (DeviceManagerTest, TheDeviceCallbackNeitherAllocatesNorLocksInsideTheClientList)
+{
+    FlagOn on;
+    ConstantClient a (0.1f), b (0.2f);
+    FlagOff off;
+
+    for (auto* c : std::initializer_list<daw::AudioCallbackClient*> { &on, &a, &b, &off })
+        devices.addAudioCallbackClient (c);
+
+    auto* device = openTestDevice (devices.deviceManager, 2, 2);
+    ASSERT_NE (device, nullptr);
+
+    juce::AudioBuffer<float> in (2, 256), out (2, 256);
+    in.clear();
+    device->processBlock (in, out);   // JUCE sizes its own scratch buffer on the first block
+    audiothreadchecks::reset();
+
+    for (int i = 0; i < 50; ++i)
+        device->processBlock (in, out);
+
+    EXPECT_EQ (a.numBlocks.load(), 51);
+    EXPECT_EQ (audiothreadchecks::get().allocations, 0);
+    EXPECT_EQ (audiothreadchecks::get().locks, 0);
+
+    for (auto* c : std::initializer_list<daw::AudioCallbackClient*> { &on, &a, &b, &off })
+        devices.removeAudioCallbackClient (c);
+}
+
+TEST_F (DeviceManagerTest, InputLevelFollowsTheDeviceInput)
+{
+    auto meter = devices.getInputLevelGetter();
+    auto* device = openTestDevice (devices.deviceManager, 2, 2);
+    ASSERT_NE (device, nullptr);
+
+    juce::AudioBuffer<float> in (2, 256), out (2, 256);
+    in.clear();
+    device->processBlock (in, out);
+    EXPECT_EQ (meter->getCurrentLevel(), 0.0);
+
+    for (int ch = 0; ch < 2; ++ch)
+        juce::FloatVectorOperations::fill (in.getWritePointer (ch), 0.5f, 256);
+
+    device->processBlock (in, out);
+    EXPECT_NEAR (meter->getCurrentLevel(), 0.5, 0.01);   // JUCE's meter peaks, then decays slowly
+
+    in.clear();
+    device->processBlock (in, out);
+    EXPECT_LT (meter->getCurrentLevel(), 0.5);
+    EXPECT_GT (meter->getCurrentLevel(), 0.4);
+}
+
+TEST_F (DeviceManagerTest, TestSoundReachesTheOutput)
+{
+    auto* device = openTestDevice (devices.deviceManager, 2, 2);
+    ASSERT_NE (device, nullptr);
+
+    devices.playTestSound();
+    juce::AudioBuffer<float> in (2, 256), out (2, 256);
+    in.clear();
+    device->processBlock (in, out);
+    device->processBlock (in, out);
+    EXPECT_GT (out.getMagnitude (0, 0, 256), 0.01f);
+}
+
+TEST_F (DeviceManagerTest, SavedSettingsBringBackTheEnabledWaveInputs)
+{
+    juce::TemporaryFile file (".xml");
+    devices.setSettingsFile (file.getFile());
+    ASSERT_NE (openTestDevice (devices.deviceManager, 4, 2), nullptr);
+
+    devices.setWaveInputChannelEnabled (0, false);
+    devices.setWaveInputChannelEnabled (3, true);
+    devices.saveSettings();
+    ASSERT_TRUE (file.getFile().existsAsFile());
+
+    daw::DeviceManager other (noEngine());
+    other.setSettingsFile (file.getFile());
+    auto audioState = other.loadSettings();
+
+    EXPECT_NE (audioState, nullptr);
+    EXPECT_FALSE (other.isWaveInputChannelEnabled (0));
+    EXPECT_TRUE (other.isWaveInputChannelEnabled (1));
+    EXPECT_FALSE (other.isWaveInputChannelEnabled (2));
+    EXPECT_TRUE (other.isWaveInputChannelEnabled (3));
+}
+
+TEST_F (DeviceManagerTest, TheDeviceTypesOfThisSystemAreOffered)
+{
+    juce::StringArray names;
+
+    for (auto* type : devices.deviceManager.getAvailableDeviceTypes())
+        names.add (type->getTypeName());
+
+    EXPECT_TRUE (names.contains ("ALSA"));
+    EXPECT_TRUE (names.contains ("JACK"));
+}
