@@ -19,6 +19,10 @@
 
 using namespace plindor;
 
+// The record sizes callers and the adapter query rely on.
+static_assert (sizeof (IP_ADAPTER_INFO) == 704, "one adapter record");
+static_assert (sizeof (OSVERSIONINFOEXW) == 284, "the extended version record");
+
 namespace
 {
     template <typename Function>
