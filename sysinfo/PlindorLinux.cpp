@@ -17,6 +17,7 @@
 #include <sys/utsname.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -38,6 +39,9 @@ namespace
             while (size > 0)
             {
                 auto got = ::pread (fd, bytes, size, static_cast<off_t> (offset));
+
+                if (got < 0 && errno == EINTR)
+                    continue;
 
                 if (got <= 0)
                     return false;
