@@ -1,0 +1,184 @@
+#include "engine/json/RequestValue.h"
+#include "engine/json/RequestValueText.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace
+{
+    /** Parses a request text that must be valid and keeps the document alive with the value. */
+    struct Parsed
+    {
+        explicit Parsed (const std::string& text)
+        {
+            EXPECT_TRUE (document.parse (text)) << text << ": " << document.getErrorMessage();
+        }
+
+        RequestValue root() const  { return document.getRoot(); }
+
+        RequestDocument document;
+    };
+
+    struct KindCase { const char* text; RequestValue::Kind kind; };
+
+    class NumberKindTest : public testing::TestWithParam<KindCase> {};
+
+    TEST_P (NumberKindTest, IntegerOnlyWithoutFractionOrExponentWithin32Bits)
+    {
+        Parsed p (std::string ("[") + GetParam().text + "]");
+        EXPECT_EQ (p.root()[0].getKind(), GetParam().kind) << GetParam().text;
+    }
+
+    INSTANTIATE_TEST_SUITE_P (Numbers, NumberKindTest, testing::Values (
+        KindCase { "3", RequestValue::Kind::integer },
+        KindCase { "-3", RequestValue::Kind::integer },
+        KindCase { "2147483647", RequestValue::Kind::integer },
+        KindCase { "-2147483648", RequestValue::Kind::integer },
+        KindCase { "2147483648", RequestValue::Kind::real },
+        KindCase { "-2147483649", RequestValue::Kind::real },
+        KindCase { "99999999999999999999999", RequestValue::Kind::real },
+        KindCase { "3.0", RequestValue::Kind::real },
+        KindCase { "1e2", RequestValue::Kind::real },
+        KindCase { "null", RequestValue::Kind::null },
+        KindCase { "true", RequestValue::Kind::trueValue },
+        KindCase { "false", RequestValue::Kind::falseValue },
+        KindCase { "\"s\"", RequestValue::Kind::string },
+        KindCase { "[]", RequestValue::Kind::array },
+        KindCase { "{}", RequestValue::Kind::object }));
+
+    TEST (RequestValue, AbsentKeysAndWrongKindsReadAsNull)
+    {
+        Parsed p (R"({"a":1,"n":null})");
+        EXPECT_TRUE (p.root()["missing"].isNull());
+        EXPECT_TRUE (p.root()["n"].isNull());
+        EXPECT_TRUE (p.root()["a"]["x"].isNull());
+        EXPECT_TRUE (p.root()["a"][0].isNull());
+        EXPECT_EQ (p.root()["a"].getInteger(), 1);
+        EXPECT_EQ (p.root()["n"].getString(), std::string());
+    }
+
+    TEST (RequestValue, StringComparisonsEndAtFirstNul)
+    {
+        Parsed p (R"({"cmd":"echo\u0000tail","cmd\u0000x":"other"})");
+        auto cmd = p.root()["cmd"];
+        EXPECT_TRUE (equalsString (cmd, "echo"));
+        EXPECT_EQ (cmd.getStringLength(), 9u);
+        EXPECT_EQ (cmd.toStdString(), std::string ("echo\0tail", 9));
+        EXPECT_TRUE (equalsString (p.root()["cmd"], "echo"));
+    }
+
+    TEST (RequestValue, ValueTests)
+    {
+        Parsed p (R"([3, 3.0, 2.5, "3", null, true])");
+        auto v = p.root();
+
+        EXPECT_TRUE (equalsInt (v[0], 3));
+        EXPECT_TRUE (equalsInt (v[1], 3));
+        EXPECT_FALSE (equalsInt (v[2], 3));
+        EXPECT_FALSE (equalsInt (v[3], 3));
+        EXPECT_TRUE (isLessThan (v[2], 3));
+        EXPECT_FALSE (isLessThan (v[0], 3));
+        EXPECT_TRUE (isAtMost (v[0], 3));
+        EXPECT_TRUE (isGreaterThan (v[0], 2.5));
+        EXPECT_TRUE (isAtLeast (v[2], 2.5));
+        EXPECT_FALSE (isAtLeast (v[3], 0));
+        EXPECT_EQ (numberOr (v[2], 7), 2.5);
+        EXPECT_EQ (numberOr (v[0], 7), 3.0);
+        EXPECT_EQ (numberOr (v[3], 7), 7.0);
+        EXPECT_EQ (numberOr (v[4], 7), 7.0);
+        EXPECT_EQ (numberOr (v[5], 7), 7.0);
+        EXPECT_FALSE (equalsString (v[0], "3"));
+        EXPECT_TRUE (equalsString (v[3], "3"));
+    }
+
+    TEST (RequestDocument, ParserMessagesAreKept)
+    {
+        struct Case { std::string text; const char* message; };
+
+        const Case cases[] = {
+            { "", "The document is empty." },
+            { "{", "Missing a name for object member." },
+            { "{\"a\":1", "Missing a comma or '}' after an object member." },
+            { "{\"a\":\"\xff\"}", "Invalid encoding in string." },
+            { "{\"a\":\"\x01\"}", "Invalid escape character in string." },
+            { "{} x", "The document root must not be followed by other values." },
+            { "[1e400]", "Number too big to be stored in double." },
+        };
+
+        for (auto& c : cases)
+        {
+            RequestDocument d;
+            EXPECT_FALSE (d.parse (c.text)) << c.text;
+            EXPECT_EQ (d.getErrorMessage(), c.message) << c.text;
+            EXPECT_LE (d.getErrorMessage().size(), 127u);
+        }
+    }
+
+    TEST (RequestDocument, DeepNestingParsesWithoutRecursion)
+    {
+        const int depth = 200000;
+        std::string text (depth, '[');
+        text += std::string (depth, ']');
+
+        RequestDocument d;
+        ASSERT_TRUE (d.parse (text));
+
+        auto written = valueToJson (d.getRoot());
+        EXPECT_EQ (written, text);
+        EXPECT_EQ (valueToShortText (d.getRoot(), 1), "[[...]]");
+    }
+
+    struct TextCase { std::string request; std::string json; std::string shortText; };
+
+    class ValueTextTest : public testing::TestWithParam<TextCase> {};
+
+    TEST_P (ValueTextTest, FullAndShortTexts)
+    {
+        Parsed p (GetParam().request);
+        EXPECT_EQ (valueToJson (p.root()), GetParam().json);
+        EXPECT_EQ (valueToShortText (p.root()), GetParam().shortText);
+    }
+
+    INSTANTIATE_TEST_SUITE_P (Values, ValueTextTest, testing::Values (
+        TextCase { R"({"cmd":"echo","a":1})", R"({"a":1,"cmd":"echo"})", R"({"a":1,"cmd":"echo"})" },
+        TextCase { R"({"cmd":"echo","b":[1,2.5]})", R"({"b":[1,2.500000],"cmd":"echo"})", R"({"b":[...],"cmd":"echo"})" },
+        TextCase { R"({"bb":1,"ab":2,"c":3,"ba":4})", R"({"c":3,"ab":2,"ba":4,"bb":1})", R"({"c":3,"ab":2,"ba":4,"bb":1})" },
+        TextCase { R"({"Z":1,"a":2})", R"({"Z":1,"a":2})", R"({"Z":1,"a":2})" },
+        TextCase { R"([1,[2,3],{"k":4}])", R"([1,[2,3],{"k":4}])", R"([1,[...],{...}])" },
+        TextCase { R"([3.0,-3,0.5,null,true,false])", R"([3.000000,-3,0.500000,null,true,false])", R"([3.000000,-3,0.500000,null,true,false])" },
+        TextCase { R"(["a\"b\\c\nd\u00e9"])", "[\"a\\\"b\\\\c\nd\xc3\xa9\"]", "[\"a\\\"b\\\\c\nd\xc3\xa9\"]" },
+        TextCase { R"({})", R"({})", R"({})" },
+        TextCase { R"([])", R"([])", R"([])" }));
+
+    TEST (ValueText, LongStringsAreCutToThirtyBytes)
+    {
+        auto make = [] (size_t n) { return std::string (n, 'a'); };
+
+        struct Case { size_t length; std::string shortText; };
+
+        const Case cases[] = {
+            { 99, "\"" + make (99) + "\"" },
+            { 100, "\"" + make (30) + " ...\"" },
+            { 120, "\"" + make (30) + " ...\"" },
+        };
+
+        for (auto& c : cases)
+        {
+            Parsed p ("[\"" + make (c.length) + "\"]");
+            EXPECT_EQ (valueToShortText (p.root()[0]), c.shortText);
+            EXPECT_EQ (valueToJson (p.root()[0]), "\"" + make (c.length) + "\"");
+        }
+    }
+
+    TEST (ValueText, DepthZeroAndStreamInsertion)
+    {
+        Parsed p (R"({"x":[1]})");
+        EXPECT_EQ (valueToShortText (p.root(), 0), "{...}");
+        EXPECT_EQ (valueToShortText (p.root(), 2), R"({"x":[1]})");
+
+        std::ostringstream out;
+        out << p.root();
+        EXPECT_EQ (out.str(), R"({"x":[...]})");
+    }
+}
