@@ -1,0 +1,157 @@
+#include "daw/recording/RecordingFileWriter.h"
+
+#include <thread>
+
+namespace daw
+{
+
+RecordingFileWriter::RecordingFileWriter (juce::TimeSliceThread& writerThread)
+    : thread (writerThread)
+{
+}
+
+RecordingFileWriter::~RecordingFileWriter()
+{
+    finish();
+}
+
+juce::Result RecordingFileWriter::open (const juce::File& f, double sampleRate, int numChannels,
+                                        int bitsPerSample, const juce::StringPairArray& metadata,
+                                        double fifoSeconds)
+{
+    finish();
+
+    if (sampleRate <= 0 || numChannels <= 0)
+        return juce::Result::fail ("No audio device to record from");
+
+    f.getParentDirectory().createDirectory();
+    f.deleteFile();
+    std::unique_ptr<juce::OutputStream> stream (f.createOutputStream().release());
+
+    if (stream == nullptr)
+        return juce::Result::fail ("Could not create " + f.getFullPathName());
+
+    juce::WavAudioFormat wav;
+    const auto depths = wav.getPossibleBitDepths();
+    const int depth = depths.contains (bitsPerSample) ? bitsPerSample : depths.getLast();
+    auto* newWriter = wav.createWriterFor (stream.get(), sampleRate, (unsigned int) numChannels, depth,
+                                           metadata, 0);
+
+    if (newWriter == nullptr)
+        return juce::Result::fail ("Could not write a WAV file at this sample rate");
+
+    stream.release();   // the writer owns the stream now
+
+    const juce::ScopedLock sl (drainLock);
+    writer.reset (newWriter);
+    file = f;
+    const int capacity = juce::jmax (4096, (int) (sampleRate * fifoSeconds));
+    fifoBuffer.setSize (numChannels, capacity);
+    fifo = std::make_unique<juce::AbstractFifo> (capacity);
+    samplesQueued = 0;
+    samplesDropped = 0;
+    samplesWritten = 0;
+    accepting = true;
+
+    thread.addTimeSliceClient (this);
+
+    if (! thread.isThreadRunning())
+        thread.startThread();
+
+    return juce::Result::ok();
+}
+
+bool RecordingFileWriter::write (const float* const* channels, int numChannels, int numSamples) noexcept
+{
+    if (numSamples <= 0)
+        return true;
+
+    ++audioThreadsInside;
+
+    if (! accepting.load())
+    {
+        --audioThreadsInside;
+        return false;
+    }
+
+    int start1, size1, start2, size2;
+    fifo->prepareToWrite (numSamples, start1, size1, start2, size2);
+
+    if (size1 + size2 < numSamples)
+    {
+        samplesDropped += numSamples;
+        --audioThreadsInside;
+        return false;
+    }
+
+    for (int ch = 0; ch < fifoBuffer.getNumChannels(); ++ch)
+    {
+        // A mono file takes the first channel; missing channels are written as silence.
+        const float* src = ch < numChannels ? channels[ch] : nullptr;
+
+        if (src != nullptr)
+        {
+            fifoBuffer.copyFrom (ch, start1, src, size1);
+
+            if (size2 > 0)
+                fifoBuffer.copyFrom (ch, start2, src + size1, size2);
+        }
+        else
+        {
+            fifoBuffer.clear (ch, start1, size1);
+
+            if (size2 > 0)
+                fifoBuffer.clear (ch, start2, size2);
+        }
+    }
+
+    fifo->finishedWrite (size1 + size2);
+    samplesQueued += numSamples;
+    --audioThreadsInside;
+    return true;
+}
+
+void RecordingFileWriter::drain()
+{
+    const juce::ScopedLock sl (drainLock);
+
+    if (writer == nullptr || fifo == nullptr)
+        return;
+
+    int start1, size1, start2, size2;
+    fifo->prepareToRead (fifo->getNumReady(), start1, size1, start2, size2);
+
+    if (size1 > 0)
+        writer->writeFromAudioSampleBuffer (fifoBuffer, start1, size1);
+
+    if (size2 > 0)
+        writer->writeFromAudioSampleBuffer (fifoBuffer, start2, size2);
+
+    samplesWritten += size1 + size2;
+    fifo->finishedRead (size1 + size2);
+}
+
+int RecordingFileWriter::useTimeSlice()
+{
+    drain();
+    return 20;
+}
+
+juce::int64 RecordingFileWriter::finish()
+{
+    if (! accepting.exchange (false) && writer == nullptr)
+        return samplesWritten;
+
+    // A block that saw the flag still set may be copying; it is over in well under a block.
+    while (audioThreadsInside.load() > 0)
+        std::this_thread::yield();
+
+    thread.removeTimeSliceClient (this);
+    drain();
+
+    const juce::ScopedLock sl (drainLock);
+    writer.reset();   // flushes and closes the file
+    return samplesWritten;
+}
+
+} // namespace daw

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <atomic>
+#include <memory>
+
+namespace daw
+{
+
+/** Writes recorded audio to a WAV file without ever making the audio thread wait.
+
+    The audio thread copies each block into a lock-free FIFO; a writer thread (shared by all
+    recordings) drains the FIFO into the file. When the FIFO is full, the block is dropped and
+    counted rather than blocking the audio thread; the FIFO holds several seconds, so this only
+    happens when the disk stalls for that long. */
+class RecordingFileWriter : private juce::TimeSliceClient
+{
+public:
+    explicit RecordingFileWriter (juce::TimeSliceThread& writerThread);
+    ~RecordingFileWriter() override;
+
+    /** Message thread: creates the file and readies the FIFO. The metadata goes into the WAV
+        header (e.g. BWAV time reference). */
+    juce::Result open (const juce::File&, double sampleRate, int numChannels, int bitsPerSample = 24,
+                       const juce::StringPairArray& metadata = {}, double fifoSeconds = 8.0);
+
+    /** Audio thread: queues samples for the file. Returns false when nothing was taken (not open,
+        finished, or the FIFO is full). */
+    bool write (const float* const* channels, int numChannels, int numSamples) noexcept;
+
+    /** Message thread: stops taking audio, writes everything already queued and closes the file.
+        Returns the number of sample frames in the file. Safe to call more than once. */
+    juce::int64 finish();
+
+    bool isOpen() const noexcept                         { return accepting.load(); }
+    const juce::File& getFile() const noexcept           { return file; }
+    juce::int64 getNumSamplesQueued() const noexcept     { return samplesQueued.load(); }
+    juce::int64 getNumSamplesDropped() const noexcept    { return samplesDropped.load(); }
+
+private:
+    juce::TimeSliceThread& thread;
+    juce::File file;
+    std::unique_ptr<juce::AudioFormatWriter> writer;
+    juce::AudioBuffer<float> fifoBuffer;
+    std::unique_ptr<juce::AbstractFifo> fifo;
+    juce::CriticalSection drainLock;            // writer thread vs. message thread, never audio
+    std::atomic<bool> accepting { false };
+    std::atomic<int> audioThreadsInside { 0 };
+    std::atomic<juce::int64> samplesQueued { 0 }, samplesDropped { 0 };
+    juce::int64 samplesWritten = 0;
+
+    int useTimeSlice() override;
+    void drain();
+
+    JUCE_DECLARE_NON_COPYABLE (RecordingFileWriter)
+};
+
+} // namespace daw

@@ -1,0 +1,176 @@
+#include "AudioThreadChecks.h"
+
+#include "daw/recording/PunchWindow.h"
+#include "daw/recording/RecordedMidi.h"
+#include "daw/recording/RecordingFileWriter.h"
+#include "daw/recording/RecordingNames.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace
+{
+    std::unique_ptr<juce::AudioFormatReader> readWav (const juce::File& f)
+    {
+        juce::WavAudioFormat wav;
+        return std::unique_ptr<juce::AudioFormatReader> (wav.createReaderFor (f.createInputStream().release(), true));
+    }
+}
+
+TEST (RecordingFileWriter, WritesEverySampleInOrderWithoutTheAudioThreadWaiting)
+{
+    juce::TemporaryFile temp (".wav");
+    juce::TimeSliceThread writerThread ("writer");
+    daw::RecordingFileWriter writer (writerThread);
+    ASSERT_TRUE (writer.open (temp.getFile(), 48000.0, 1, 24).wasOk());
+
+    const int blockSize = 480, numBlocks = 300;
+    audiothreadchecks::reset();
+
+    std::thread audio ([&]
+    {
+        std::vector<float> block ((size_t) blockSize);
+        audiothreadchecks::ScopedAudioThread flag;
+        int n = 0;
+
+        for (int b = 0; b < numBlocks; ++b)
+        {
+            for (auto& v : block)
+                v = (float) ((n++ % 1000) - 500) / 1024.0f;
+
+            const float* channels[] = { block.data() };
+            EXPECT_TRUE (writer.write (channels, 1, blockSize));
+        }
+    });
+    audio.join();
+
+    EXPECT_EQ (audiothreadchecks::get().allocations, 0);
+    EXPECT_EQ (audiothreadchecks::get().locks, 0);
+    EXPECT_EQ (writer.finish(), (juce::int64) blockSize * numBlocks);
+    EXPECT_EQ (writer.getNumSamplesDropped(), 0);
+
+    const float* none[] = { nullptr };
+    EXPECT_FALSE (writer.write (none, 1, 10));   // nothing is taken once finished
+
+    auto reader = readWav (temp.getFile());
+    ASSERT_NE (reader, nullptr);
+    EXPECT_EQ (reader->bitsPerSample, 24u);
+    EXPECT_EQ (reader->numChannels, 1u);
+    EXPECT_EQ (reader->sampleRate, 48000.0);
+    ASSERT_EQ (reader->lengthInSamples, (juce::int64) blockSize * numBlocks);
+
+    juce::AudioBuffer<float> back (1, (int) reader->lengthInSamples);
+    reader->read (&back, 0, back.getNumSamples(), 0, true, false);
+
+    for (int i = 0; i < back.getNumSamples(); ++i)
+        ASSERT_NEAR (back.getSample (0, i), (float) ((i % 1000) - 500) / 1024.0f, 1.0e-6f) << i;
+}
+
+TEST (RecordingFileWriter, RefusesWhatItCannotOpenAndDropsWhatDoesNotFit)
+{
+    juce::TimeSliceThread writerThread ("writer");
+    daw::RecordingFileWriter writer (writerThread);
+    EXPECT_TRUE (writer.open (juce::File::getCurrentWorkingDirectory().getChildFile ("x.wav"), 0.0, 1).failed());
+
+    juce::TemporaryFile temp (".wav");
+    ASSERT_TRUE (writer.open (temp.getFile(), 8000.0, 2, 24, {}, 0.5).wasOk());
+    std::vector<float> big (100000, 0.1f);
+    const float* channels[] = { big.data(), big.data() };
+    EXPECT_FALSE (writer.write (channels, 2, (int) big.size()));
+    EXPECT_EQ (writer.getNumSamplesDropped(), (juce::int64) big.size());
+    EXPECT_TRUE (writer.write (channels, 2, 100));
+    EXPECT_EQ (writer.finish(), 100);
+}
+
+TEST (PunchWindow, OverlapOfABlockWithTheRecordedWindow)
+{
+    struct Case { juce::int64 start; int n; juce::int64 from, to; int offset, count; };
+
+    for (auto c : { Case { 0, 100, 50, 1000, 50, 50 }, Case { 0, 100, 100, 200, 0, 0 },
+                    Case { 100, 100, 0, 150, 0, 50 }, Case { 100, 100, 120, 130, 20, 10 },
+                    Case { 100, 100, 0, 1000, 0, 100 }, Case { 100, 100, 300, 400, 0, 0 } })
+    {
+        auto o = daw::getOverlap (c.start, c.n, c.from, c.to);
+        EXPECT_EQ (o.offset, c.offset);
+        EXPECT_EQ (o.numSamples, c.count);
+    }
+
+    EXPECT_EQ (daw::toSamples (3.5, 48000.0), 168000);
+}
+
+TEST (RecordingNames, TakeFilesCountUpUntilFreeAndClipNamesAvoidTakenOnes)
+{
+    juce::TemporaryFile tempFolder;
+    auto folder = tempFolder.getFile();
+    folder.createDirectory();
+
+    auto first = daw::getNextTakeFile (folder, {}, "Listener Audio");
+    EXPECT_EQ (first.getFileName(), "_Listener Audio_Take_1.wav");
+    first.create();
+    EXPECT_EQ (daw::getNextTakeFile (folder, {}, "Listener Audio").getFileName(), "_Listener Audio_Take_2.wav");
+    EXPECT_EQ (daw::getNextTakeFile (folder, "Song", "A/B").getFileName(), "Song_AB_Take_1.wav");
+
+    EXPECT_EQ (daw::getNextRecordingClipName ("Track", {}), "Track Recording 1");
+    EXPECT_EQ (daw::getNextRecordingClipName ("Track", { "track recording 1", "Track Recording 3" }), "Track Recording 2");
+
+    EXPECT_EQ (daw::getRecordingFolder (folder.getChildFile ("song")), folder);
+    EXPECT_EQ (daw::getRecordingFolder ({}), juce::File::getCurrentWorkingDirectory());
+    folder.deleteRecursively();
+}
+
+TEST (RecordedMidi, NotesAreFittedIntoTheRecordedRange)
+{
+    juce::MidiMessageSequence recorded;
+    recorded.addEvent (juce::MidiMessage::noteOn (3, 60, 0.5f).withTimeStamp (5.0));    // sounds into the range
+    recorded.addEvent (juce::MidiMessage::noteOff (3, 60).withTimeStamp (6.5));
+    recorded.addEvent (juce::MidiMessage::noteOn (3, 61, 0.5f).withTimeStamp (5.0));    // over before it
+    recorded.addEvent (juce::MidiMessage::noteOff (3, 61).withTimeStamp (5.5));
+    recorded.addEvent (juce::MidiMessage::noteOn (3, 62, 0.5f).withTimeStamp (7.0));    // ends past the end
+    recorded.addEvent (juce::MidiMessage::noteOff (3, 62).withTimeStamp (12.0));
+    recorded.addEvent (juce::MidiMessage::noteOn (3, 63, 0.5f).withTimeStamp (8.0));    // never released
+    recorded.addEvent (juce::MidiMessage::controllerEvent (3, 7, 100).withTimeStamp (9.0));
+    recorded.addEvent (juce::MidiMessage::noteOn (3, 64, 0.5f).withTimeStamp (11.0));   // after the end
+
+    auto take = daw::fitRecordedMidi (recorded, 6.0, 13.0, true, 6.0, 10.0, 0);
+    ASSERT_TRUE (take.has_value());
+    EXPECT_DOUBLE_EQ (take->start, 6.0);
+    EXPECT_DOUBLE_EQ (take->end, 10.0);
+    EXPECT_EQ (take->channel, 3);
+
+    struct Expected { double time; int note; bool on; };
+    std::vector<Expected> expected { { 6.0, 60, true }, { 6.5, 60, false }, { 7.0, 62, true },
+                                     { 8.0, 63, true }, { 10.0, 62, false }, { 10.0, 63, false } };
+    std::vector<Expected> notes;
+
+    for (auto* e : take->events)
+        if (e->message.isNoteOnOrOff())
+            notes.push_back ({ e->message.getTimeStamp(), e->message.getNoteNumber(), e->message.isNoteOn() });
+
+    ASSERT_EQ (notes.size(), expected.size());
+
+    for (size_t i = 0; i < notes.size(); ++i)
+    {
+        EXPECT_DOUBLE_EQ (notes[i].time, expected[i].time) << i;
+        EXPECT_EQ (notes[i].note, expected[i].note) << i;
+        EXPECT_EQ (notes[i].on, expected[i].on) << i;
+    }
+}
+
+TEST (RecordedMidi, ChannelRangeAndEmptyTakes)
+{
+    juce::MidiMessageSequence recorded;
+    recorded.addEvent (juce::MidiMessage::noteOn (2, 60, 0.5f).withTimeStamp (1.0));
+    recorded.addEvent (juce::MidiMessage::noteOff (2, 60).withTimeStamp (1.01));
+    recorded.addEvent (juce::MidiMessage::noteOn (5, 62, 0.5f).withTimeStamp (1.02));
+
+    auto take = daw::fitRecordedMidi (recorded, 1.0, 1.03, false, 0.0, 0.0, 9);
+    ASSERT_TRUE (take.has_value());
+    EXPECT_DOUBLE_EQ (take->end, 1.1);   // at least 0.1 s
+
+    for (auto* e : take->events)
+        EXPECT_EQ (e->message.getChannel(), 9);
+
+    EXPECT_FALSE (daw::fitRecordedMidi ({}, 1.0, 2.0, false, 0.0, 0.0).has_value());
+    EXPECT_FALSE (daw::fitRecordedMidi (recorded, 0.0, 3.0, true, 4.0, 8.0).has_value());
+}
