@@ -2,6 +2,8 @@
 
 #include "daw/PluginRenderContext.h"
 #include "daw/MidiMessageArray.h"
+#include "daw/Selectable.h"
+#include "daw/EditItemID.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 
@@ -26,7 +28,8 @@ struct PluginCreationInfo
     Threads: constructed, changed and destroyed on the message thread; initialise/deinitialise/reset
     run where the playback or render side prepares its graph (never while a block of the same graph
     renders); applyToBuffer runs on the audio or render thread and must not lock, wait or allocate. */
-class Plugin : public juce::ReferenceCountedObject
+class Plugin : public juce::ReferenceCountedObject,
+               public Selectable
 {
 public:
     using Ptr = juce::ReferenceCountedObjectPtr<Plugin>;
@@ -38,7 +41,7 @@ public:
     virtual juce::String getName() const = 0;
     virtual juce::String getPluginType() = 0;
     virtual juce::String getShortName (int /*suggestedLength*/)     { return getName(); }
-    virtual juce::String getSelectableDescription()                  { return getName(); }
+    juce::String getSelectableDescription() override                 { return getName(); }
     virtual juce::String getVendor()                                 { return "Tracktion"; }
 
     virtual void initialise (const PluginInitialisationInfo&) = 0;
@@ -59,8 +62,39 @@ public:
     bool isEnabled() const;
     void setEnabled (bool shouldBeEnabled);
 
+    /** The enabled flag as the audio thread may read it (follows the state's "enabled"). */
+    bool isEnabledForAudio() const noexcept          { return enabledForAudio.load (std::memory_order_relaxed); }
+
+    EditItemID itemID() const                        { return EditItemID::fromID (state); }
+
+    //==============================================================================
+    /** Playback graphs share plugins: each graph that uses a plugin acquires it when it is
+        prepared and releases it when it is destroyed. The plugin is initialised by the first
+        acquisition (or when the sample rate or block size changes) and deinitialised by the last
+        release, so a graph can be rebuilt and swapped in while the old one still renders without
+        re-initialising the plugin under it. Never called on the audio thread. */
+    void acquireForRendering (const PluginInitialisationInfo&);
+    void releaseFromRendering();
+    int getNumRenderUsers() const;
+    int getNumInitialisations() const                { return numInitialisations; }
+
     Edit* const edit;
     juce::ValueTree state;
+
+private:
+    struct EnabledWatcher : public juce::ValueTree::Listener
+    {
+        explicit EnabledWatcher (Plugin& p) : owner (p) {}
+        void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override;
+        Plugin& owner;
+    };
+
+    std::atomic<bool> enabledForAudio { true };
+    EnabledWatcher enabledWatcher { *this };
+    juce::CriticalSection renderUsersLock;
+    int numRenderUsers = 0;
+    int numInitialisations = 0;
+    PluginInitialisationInfo currentInitialisation;
 };
 
 } // namespace daw

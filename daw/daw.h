@@ -1,0 +1,20 @@
+#pragma once
+
+// Everything the engine uses from the multitrack layer.
+#include "daw/TimeTypes.h"
+#include "daw/EditItemID.h"
+#include "daw/Selectable.h"
+#include "daw/SelectionManager.h"
+#include "daw/Plugin.h"
+#include "daw/engine/Engine.h"
+#include "daw/model/Edit.h"
+#include "daw/model/EditUtilities.h"
+#include "daw/model/Track.h"
+#include "daw/model/AudioTrack.h"
+#include "daw/model/ClipTrack.h"
+#include "daw/model/Clip.h"
+#include "daw/model/MidiClip.h"
+#include "daw/model/WaveAudioClip.h"
+#include "daw/model/MidiList.h"
+#include "daw/model/AudioFile.h"
+#include "daw/tempo/TempoSequence.h"

@@ -1,0 +1,32 @@
+#include "daw/engine/Engine.h"
+#include "daw/engine/AudioFileCache.h"
+#include "daw/devices/DeviceManager.h"
+
+namespace daw
+{
+
+Engine::Engine (const juce::String& appName,
+                std::unique_ptr<UIBehaviour> ui,
+                std::unique_ptr<EngineBehaviour> behaviour)
+    : applicationName (appName),
+      uiBehaviour (ui != nullptr ? std::move (ui) : std::make_unique<UIBehaviour>()),
+      engineBehaviour (behaviour != nullptr ? std::move (behaviour) : std::make_unique<EngineBehaviour>()),
+      propertyStorage (std::make_unique<PropertyStorage> (appName)),
+      temporaryFileManager (std::make_unique<TemporaryFileManager> (appName)),
+      audioFormatManager (std::make_unique<juce::AudioFormatManager>())
+{
+    audioFormatManager->registerBasicFormats();
+    audioFileCache = std::make_unique<AudioFileCache> (*audioFormatManager);
+    pluginManager = std::make_unique<PluginManager> (*this);
+    deviceManager = std::make_unique<DeviceManager> (*this);
+}
+
+Engine::~Engine()
+{
+    // Devices stop calling back before the plugin types and caches they may reach go away.
+    deviceManager.reset();
+    pluginManager.reset();
+    audioFileCache.reset();
+}
+
+} // namespace daw

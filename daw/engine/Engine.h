@@ -1,0 +1,53 @@
+#pragma once
+
+#include "daw/engine/EngineBehaviour.h"
+#include "daw/engine/UIBehaviour.h"
+#include "daw/engine/PluginManager.h"
+#include "daw/engine/PropertyStorage.h"
+#include "daw/engine/TemporaryFileManager.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+namespace daw
+{
+
+class DeviceManager;
+class AudioFileCache;
+
+/** The root of the multitrack layer: behaviours, plugin types, devices, settings and scratch space.
+    Created and destroyed on the message thread; edits must be destroyed before their engine. */
+class Engine
+{
+public:
+    /** Takes ownership of both behaviours; null ones get the defaults. */
+    Engine (const juce::String& applicationName,
+            std::unique_ptr<UIBehaviour> uiBehaviour = {},
+            std::unique_ptr<EngineBehaviour> engineBehaviour = {});
+    ~Engine();
+
+    const juce::String& getApplicationName() const          { return applicationName; }
+
+    UIBehaviour& getUIBehaviour() const                     { return *uiBehaviour; }
+    EngineBehaviour& getEngineBehaviour() const             { return *engineBehaviour; }
+    PluginManager& getPluginManager() const                 { return *pluginManager; }
+    DeviceManager& getDeviceManager() const                 { return *deviceManager; }
+    PropertyStorage& getPropertyStorage() const             { return *propertyStorage; }
+    TemporaryFileManager& getTemporaryFileManager() const   { return *temporaryFileManager; }
+    juce::AudioFormatManager& getAudioFormatManager() const { return *audioFormatManager; }
+    AudioFileCache& getAudioFileCache() const               { return *audioFileCache; }
+
+private:
+    juce::String applicationName;
+    std::unique_ptr<UIBehaviour> uiBehaviour;
+    std::unique_ptr<EngineBehaviour> engineBehaviour;
+    std::unique_ptr<PropertyStorage> propertyStorage;
+    std::unique_ptr<TemporaryFileManager> temporaryFileManager;
+    std::unique_ptr<juce::AudioFormatManager> audioFormatManager;
+    std::unique_ptr<AudioFileCache> audioFileCache;
+    std::unique_ptr<PluginManager> pluginManager;
+    std::unique_ptr<DeviceManager> deviceManager;
+
+    JUCE_DECLARE_NON_COPYABLE (Engine)
+};
+
+} // namespace daw

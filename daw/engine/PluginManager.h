@@ -1,0 +1,40 @@
+#pragma once
+
+#include "daw/Plugin.h"
+
+#include <functional>
+#include <map>
+
+namespace daw
+{
+
+class Engine;
+
+/** Knows how to build each plugin type by its type name ("volume", "reverb", "sfsynth", ...). */
+class PluginManager
+{
+public:
+    using Factory = std::function<Plugin::Ptr (const PluginCreationInfo&)>;
+
+    explicit PluginManager (Engine&);
+
+    /** Registers T under T::xmlTypeName; T is built with (const PluginCreationInfo&). */
+    template <class T>
+    void createBuiltInType()
+    {
+        registerType (T::xmlTypeName, [] (const PluginCreationInfo& info) -> Plugin::Ptr { return new T (info); });
+    }
+
+    void registerType (const juce::String& typeName, Factory);
+    bool isTypeRegistered (const juce::String& typeName) const;
+
+    /** Builds a plugin for a state tree whose "type" names a registered type; null otherwise. */
+    Plugin::Ptr createPlugin (const PluginCreationInfo&) const;
+
+    Engine& engine;
+
+private:
+    std::map<juce::String, Factory> factories;
+};
+
+} // namespace daw

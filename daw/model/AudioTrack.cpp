@@ -1,0 +1,106 @@
+#include "daw/model/AudioTrack.h"
+#include "daw/model/Edit.h"
+
+#if __has_include("daw/plugins/VolumeAndPanPlugin.h")
+ #include "daw/plugins/VolumeAndPanPlugin.h"
+ #define DAW_HAS_VOLUME_PLUGIN 1
+#else
+ #define DAW_HAS_VOLUME_PLUGIN 0
+#endif
+
+#if __has_include("daw/plugins/LevelMeterPlugin.h")
+ #include "daw/plugins/LevelMeterPlugin.h"
+ #define DAW_HAS_LEVEL_PLUGIN 1
+#else
+ #define DAW_HAS_LEVEL_PLUGIN 0
+#endif
+
+namespace daw
+{
+
+AudioTrack::AudioTrack (Edit& e, const juce::ValueTree& v)
+    : ClipTrack (e, v), pluginList (e, v), output (*this)
+{
+}
+
+AudioTrack::~AudioTrack() = default;
+
+VolumeAndPanPlugin* AudioTrack::getVolumePlugin() const
+{
+   #if DAW_HAS_VOLUME_PLUGIN
+    return pluginList.findLastOfType<VolumeAndPanPlugin>();
+   #else
+    return nullptr;
+   #endif
+}
+
+LevelMeterPlugin* AudioTrack::getLevelMeterPlugin() const
+{
+   #if DAW_HAS_LEVEL_PLUGIN
+    return pluginList.findLastOfType<LevelMeterPlugin>();
+   #else
+    return nullptr;
+   #endif
+}
+
+VolumeAndPanPlugin* Edit::getMasterVolumePlugin() const
+{
+   #if DAW_HAS_VOLUME_PLUGIN
+    return dynamic_cast<VolumeAndPanPlugin*> (masterVolumePlugin.get());
+   #else
+    return nullptr;
+   #endif
+}
+
+bool AudioTrack::isMuted (bool includeParents) const
+{
+    if (Track::isMuted (false))
+        return true;
+
+    if (! includeParents)
+        return false;
+
+    // Routing never loops (feedback destinations are refused), but a hand-edited tree might.
+    const AudioTrack* current = this;
+
+    for (int depth = 0; depth < 400; ++depth)
+    {
+        current = current->output.getDestinationTrack();
+
+        if (current == nullptr || current == this)
+            return false;
+
+        if (current->Track::isMuted (false))
+            return true;
+    }
+
+    return false;
+}
+
+void AudioTrack::injectLiveMidiMessage (const juce::MidiMessage& message, int sourceId)
+{
+    liveMidi->push (message, sourceId);
+}
+
+void AudioTrack::addDefaultTrackPlugins()
+{
+    for (auto type : { "volume", "level" })
+    {
+        if (auto p = edit.getPluginCache().createNewPlugin (type, {}))
+        {
+            pluginList.insertPlugin (p, -1, nullptr);
+        }
+        else
+        {
+            // Keep the plugin in the tree even before its type is known, so the track's state is
+            // the one a new track has.
+            juce::ValueTree v ("PLUGIN");
+            v.setProperty ("type", type, nullptr);
+            edit.createNewItemID().writeID (v, nullptr);
+            v.setProperty ("enabled", true, nullptr);
+            pluginList.insertPlugin (v, -1);
+        }
+    }
+}
+
+} // namespace daw

@@ -1,0 +1,57 @@
+#include "daw/model/MidiClip.h"
+#include "daw/model/ClipTrack.h"
+#include "daw/model/Edit.h"
+
+namespace daw
+{
+
+MidiClip::MidiClip (ClipTrack& t, const juce::ValueTree& v) : Clip (t, v)
+{
+    if (! state.getChildWithName ("SEQUENCE").isValid() && ! state.getChildWithName ("TAKES").isValid())
+    {
+        juce::ValueTree seq ("SEQUENCE");
+        seq.setProperty ("ver", 1, nullptr);
+        seq.setProperty ("channelNumber", 1, nullptr);
+        state.appendChild (seq, nullptr);
+    }
+}
+
+juce::Colour MidiClip::getDefaultColour() const
+{
+    return juce::Colours::red.withHue (3.0f / 9.0f);
+}
+
+MidiList& MidiClip::getSequence()
+{
+    auto seq = state.getChildWithName ("SEQUENCE");
+
+    if (auto takes = state.getChildWithName ("TAKES"); takes.isValid())
+    {
+        const int take = state.getProperty ("currentTake", 0);
+        seq = takes.getChild (juce::jlimit (0, juce::jmax (0, takes.getNumChildren() - 1), take));
+    }
+
+    if (list == nullptr || listState != seq)
+    {
+        listState = seq;
+        list = std::make_unique<MidiList> (seq, &edit.getUndoManager());
+    }
+
+    return *list;
+}
+
+void MidiClip::mergeInMidiSequence (juce::MidiMessageSequence seq, MidiList::NoteAutomationType)
+{
+    auto& midiList = getSequence();
+    const auto channel = midiList.getMidiChannel();
+
+    if (channel.isValid())
+        for (auto* e : seq)
+            if (e->message.getChannel() > 0)
+                e->message.setChannel (channel.getChannelNumber());
+
+    seq.updateMatchedPairs();
+    midiList.importMidiSequence (seq, edit.tempoSequence, edit.tempoSequence.toBeats (getContentStartTime()));
+}
+
+} // namespace daw

@@ -1,0 +1,53 @@
+#include "daw/model/PluginCache.h"
+#include "daw/model/Edit.h"
+#include "daw/engine/Engine.h"
+
+namespace daw
+{
+
+PluginCache::~PluginCache() = default;
+
+Plugin::Ptr PluginCache::createNewPlugin (const juce::String& type, const juce::PluginDescription&)
+{
+    if (! edit.engine.getPluginManager().isTypeRegistered (type))
+        return {};
+
+    juce::ValueTree v ("PLUGIN");
+    v.setProperty ("type", type, nullptr);
+    edit.createNewItemID().writeID (v, nullptr);
+    v.setProperty ("enabled", true, nullptr);
+
+    if (auto p = edit.engine.getPluginManager().createPlugin ({ &edit, v, true }))
+    {
+        plugins.add (p);
+        return p;
+    }
+
+    return {};
+}
+
+Plugin::Ptr PluginCache::getOrCreatePluginFor (const juce::ValueTree& v)
+{
+    for (auto* p : plugins)
+        if (p->state == v)
+            return p;
+
+    if (auto p = edit.engine.getPluginManager().createPlugin ({ &edit, v, false }))
+    {
+        plugins.add (p);
+        return p;
+    }
+
+    return {};
+}
+
+Plugin::Ptr PluginCache::getPluginFor (EditItemID id) const
+{
+    for (auto* p : plugins)
+        if (p->itemID() == id)
+            return p;
+
+    return {};
+}
+
+} // namespace daw

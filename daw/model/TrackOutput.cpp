@@ -1,0 +1,95 @@
+#include "daw/model/TrackOutput.h"
+#include "daw/model/AudioTrack.h"
+#include "daw/model/Edit.h"
+#include "daw/model/EditUtilities.h"
+
+namespace daw
+{
+
+TrackOutput::TrackOutput (AudioTrack& o) : owner (o) {}
+
+juce::ValueTree TrackOutput::getDeviceState (bool createIfMissing) const
+{
+    auto devices = owner.state.getChildWithName ("OUTPUTDEVICES");
+
+    if (! devices.isValid())
+    {
+        if (! createIfMissing)
+            return {};
+
+        devices = juce::ValueTree ("OUTPUTDEVICES");
+        owner.state.appendChild (devices, nullptr);
+    }
+
+    auto device = devices.getChildWithName ("DEVICE");
+
+    if (! device.isValid() && createIfMissing)
+    {
+        device = juce::ValueTree ("DEVICE");
+        devices.appendChild (device, nullptr);
+    }
+
+    return device;
+}
+
+void TrackOutput::setOutputToTrack (AudioTrack* dest)
+{
+    if (dest == nullptr)
+    {
+        setOutputToDefaultDevice();
+        return;
+    }
+
+    // Refuse a destination whose own routing already leads back here.
+    auto* t = dest;
+
+    for (int depth = 0; t != nullptr && depth < 400; ++depth)
+    {
+        if (t == &owner)
+            return;
+
+        t = t->getOutput().getDestinationTrack();
+    }
+
+    const auto number = dest->getAudioTrackNumber();
+
+    if (number < 0)
+        return;
+
+    getDeviceState (true).setProperty ("name", "track " + juce::String (number + 1), nullptr);
+}
+
+void TrackOutput::setOutputToDefaultDevice()
+{
+    getDeviceState (true).setProperty ("name", juce::String(), nullptr);
+}
+
+AudioTrack* TrackOutput::getDestinationTrack() const
+{
+    const auto name = getDeviceState (false).getProperty ("name").toString();
+
+    if (! name.startsWithIgnoreCase ("track "))
+        return nullptr;
+
+    const auto number = name.substring (6).trim().getIntValue();
+    auto tracks = getAudioTracks (owner.edit);
+
+    if (number < 1 || number > tracks.size())
+        return nullptr;
+
+    auto* dest = tracks[number - 1];
+    return dest == &owner ? nullptr : dest;
+}
+
+bool TrackOutput::outputsToDestTrack (const AudioTrack& t) const
+{
+    return getDestinationTrack() == &t;
+}
+
+juce::String TrackOutput::getOutputName() const
+{
+    auto name = getDeviceState (false).getProperty ("name").toString();
+    return name.isEmpty() ? juce::String (defaultAudioOutputName) : name;
+}
+
+} // namespace daw

@@ -1,0 +1,318 @@
+#include "daw/tempo/TempoSequence.h"
+#include "daw/model/Edit.h"
+#include "daw/model/ClipTrack.h"
+#include "daw/model/EditUtilities.h"
+#include "daw/model/WaveAudioClip.h"
+#include "daw/engine/Engine.h"
+
+namespace daw
+{
+
+//==============================================================================
+double TempoSetting::getBpm() const           { return state.getProperty ("bpm", 120.0); }
+double TempoSetting::getCurve() const         { return state.getProperty ("curve", 0.0); }
+BeatPosition TempoSetting::getStartBeat() const { return BeatPosition::fromBeats (state.getProperty ("startBeat", 0.0)); }
+TimePosition TempoSetting::getStartTime() const { return sequence.toTime (getStartBeat()); }
+
+void TempoSetting::setBpm (double bpm)
+{
+    auto snapshot = sequence.beginRemap();
+    state.setProperty ("bpm", juce::jlimit (20.0, 300.0, bpm), nullptr);
+    sequence.endRemap (*snapshot);
+}
+
+void TempoSetting::setCurve (double curve)
+{
+    auto snapshot = sequence.beginRemap();
+    state.setProperty ("curve", juce::jlimit (-1.0, 1.0, curve), nullptr);
+    sequence.endRemap (*snapshot);
+}
+
+void TempoSetting::setStartBeat (BeatPosition b)
+{
+    state.setProperty ("startBeat", b.inBeats(), nullptr);
+}
+
+//==============================================================================
+struct TempoSequence::RemapSnapshot
+{
+    struct ClipBeats
+    {
+        Clip::Ptr clip;
+        double start, end, contentStart;
+    };
+
+    std::vector<ClipBeats> clips;
+    double loopStart = 0.0, loopEnd = 0.0;
+};
+
+TempoSequence::TempoSequence (Edit& e) : edit (e) {}
+
+TempoSequence::~TempoSequence()
+{
+    state.removeListener (this);
+}
+
+void TempoSequence::setState (const juce::ValueTree& newState, bool remapEdit)
+{
+    std::unique_ptr<RemapSnapshot> snapshot;
+
+    if (remapEdit)
+        snapshot = beginRemap();
+
+    const double bpmAtZero = state.isValid() ? getInternalSequence().getBpmAtTime (0.0) : 120.0;
+
+    auto adopted = newState.isValid() ? newState : juce::ValueTree ("TEMPOSEQUENCE");
+
+    if (adopted.getParent().isValid() && adopted.getParent() != edit.state)
+        adopted = adopted.createCopy();
+
+    state.removeListener (this);
+
+    if (adopted != state)
+    {
+        const auto old = edit.state.getChildWithName ("TEMPOSEQUENCE");
+
+        if (old.isValid() && old != adopted)
+        {
+            const auto index = edit.state.indexOf (old);
+            edit.state.removeChild (old, nullptr);
+            edit.state.addChild (adopted, index, nullptr);
+        }
+        else if (! adopted.getParent().isValid())
+        {
+            edit.state.appendChild (adopted, nullptr);
+        }
+    }
+
+    state = adopted;
+    normaliseState (bpmAtZero);
+    state.addListener (this);
+    invalidate();
+    tempoObjects.clear();
+    timeSigObjects.clear();
+
+    if (snapshot != nullptr)
+        endRemap (*snapshot);
+}
+
+void TempoSequence::normaliseState (double bpmAtZero)
+{
+    if (! state.getChildWithName ("TEMPO").isValid())
+    {
+        juce::ValueTree t ("TEMPO");
+        t.setProperty ("startBeat", 0.0, nullptr);
+        t.setProperty ("bpm", bpmAtZero, nullptr);
+        t.setProperty ("curve", 1.0, nullptr);
+        state.addChild (t, 0, nullptr);
+    }
+
+    if (! state.getChildWithName ("TIMESIG").isValid())
+    {
+        juce::ValueTree s ("TIMESIG");
+        s.setProperty ("numerator", 4, nullptr);
+        s.setProperty ("denominator", 4, nullptr);
+        s.setProperty ("startBeat", 0.0, nullptr);
+        state.appendChild (s, nullptr);
+    }
+
+    // The first change of each kind starts at beat 0; later tempos never go back, later time
+    // signatures start at least a beat after the one before.
+    double lastTempo = -1.0, lastSig = -1.0;
+
+    for (auto child : state)
+    {
+        if (child.hasType ("TEMPO"))
+        {
+            const double b = lastTempo < 0.0 ? 0.0 : juce::jmax (lastTempo, (double) child.getProperty ("startBeat", 0.0));
+            if (! child.hasProperty ("startBeat") || (double) child.getProperty ("startBeat") != b)
+                child.setProperty ("startBeat", b, nullptr);
+            lastTempo = b;
+        }
+        else if (child.hasType ("TIMESIG"))
+        {
+            const double b = lastSig < 0.0 ? 0.0 : juce::jmax (lastSig + 1.0, (double) child.getProperty ("startBeat", 0.0));
+            if (! child.hasProperty ("startBeat") || (double) child.getProperty ("startBeat") != b)
+                child.setProperty ("startBeat", b, nullptr);
+            lastSig = b;
+        }
+    }
+}
+
+int TempoSequence::getNumTempos() const
+{
+    int n = 0;
+    for (auto child : state)
+        n += child.hasType ("TEMPO") ? 1 : 0;
+    return n;
+}
+
+int TempoSequence::getNumTimeSigs() const
+{
+    int n = 0;
+    for (auto child : state)
+        n += child.hasType ("TIMESIG") ? 1 : 0;
+    return n;
+}
+
+TempoSetting* TempoSequence::getTempo (int index)
+{
+    int n = 0;
+
+    for (auto child : state)
+    {
+        if (! child.hasType ("TEMPO") || n++ != index)
+            continue;
+
+        for (auto* t : tempoObjects)
+            if (t->state == child)
+                return t;
+
+        return tempoObjects.add (new TempoSetting (*this, child));
+    }
+
+    return nullptr;
+}
+
+TimeSigSetting* TempoSequence::getTimeSig (int index)
+{
+    int n = 0;
+
+    for (auto child : state)
+    {
+        if (! child.hasType ("TIMESIG") || n++ != index)
+            continue;
+
+        for (auto* t : timeSigObjects)
+            if (t->state == child)
+                return t;
+
+        return timeSigObjects.add (new TimeSigSetting (*this, child));
+    }
+
+    return nullptr;
+}
+
+TempoSetting* TempoSequence::insertTempo (BeatPosition beat, double bpm, float curve)
+{
+    auto snapshot = beginRemap();
+
+    juce::ValueTree t ("TEMPO");
+    t.setProperty ("startBeat", juce::jmax (0.0, beat.inBeats()), nullptr);
+    t.setProperty ("bpm", juce::jlimit (20.0, 300.0, bpm), nullptr);
+    t.setProperty ("curve", juce::jlimit (-1.0f, 1.0f, curve), nullptr);
+
+    int index = 0, insertAt = state.getNumChildren();
+
+    for (auto child : state)
+    {
+        if (child.hasType ("TEMPO") && (double) child.getProperty ("startBeat", 0.0) > beat.inBeats())
+        {
+            insertAt = index;
+            break;
+        }
+
+        ++index;
+    }
+
+    state.addChild (t, insertAt, nullptr);
+    endRemap (*snapshot);
+
+    for (int i = 0; i < getNumTempos(); ++i)
+        if (auto* setting = getTempo (i); setting->state == t)
+            return setting;
+
+    return nullptr;
+}
+
+const tempo::Sequence& TempoSequence::getInternalSequence() const
+{
+    if (map == nullptr)
+    {
+        std::vector<tempo::TempoChange> tempos;
+        std::vector<tempo::TimeSigChange> sigs;
+
+        for (auto child : state)
+        {
+            if (child.hasType ("TEMPO"))
+                tempos.push_back ({ (double) child.getProperty ("startBeat", 0.0),
+                                    (double) child.getProperty ("bpm", 120.0),
+                                    (double) child.getProperty ("curve", 0.0) });
+            else if (child.hasType ("TIMESIG"))
+                sigs.push_back ({ (double) child.getProperty ("startBeat", 0.0),
+                                  (int) child.getProperty ("numerator", 4),
+                                  (int) child.getProperty ("denominator", 4) });
+        }
+
+        map = std::make_unique<tempo::Sequence> (std::move (tempos), std::move (sigs),
+                                                 edit.engine.getEngineBehaviour().lengthOfOneBeatDependsOnTimeSignature());
+    }
+
+    return *map;
+}
+
+TimePosition TempoSequence::toTime (BeatPosition b) const   { return getInternalSequence().toTime (b); }
+BeatPosition TempoSequence::toBeats (TimePosition t) const  { return getInternalSequence().toBeats (t); }
+double TempoSequence::getBpmAt (TimePosition t) const       { return getInternalSequence().getBpmAtTime (t.inSeconds()); }
+
+//==============================================================================
+std::unique_ptr<TempoSequence::RemapSnapshot> TempoSequence::beginRemap() const
+{
+    auto snapshot = std::make_unique<RemapSnapshot>();
+    const auto& seq = getInternalSequence();
+
+    for (auto* track : getClipTracks (edit))
+    {
+        for (auto* clip : track->getClips())
+        {
+            const auto pos = clip->getPosition();
+            snapshot->clips.push_back ({ clip, seq.toBeats (pos.time.start), seq.toBeats (pos.time.end),
+                                         seq.toBeats (pos.time.start - pos.offset) });
+        }
+    }
+
+    const auto transport = edit.state.getChildWithName ("TRANSPORT");
+    snapshot->loopStart = seq.toBeats ((double) transport.getProperty ("loopPoint1", 0.0));
+    snapshot->loopEnd = seq.toBeats ((double) transport.getProperty ("loopPoint2", 0.0));
+    return snapshot;
+}
+
+void TempoSequence::endRemap (const RemapSnapshot& snapshot)
+{
+    invalidate();
+    const auto& seq = getInternalSequence();
+
+    auto transport = edit.state.getChildWithName ("TRANSPORT");
+    if (transport.hasProperty ("loopPoint1") || transport.hasProperty ("loopPoint2"))
+    {
+        transport.setProperty ("loopPoint1", seq.toTime (snapshot.loopStart), nullptr);
+        transport.setProperty ("loopPoint2", seq.toTime (snapshot.loopEnd), nullptr);
+    }
+
+    for (auto& c : snapshot.clips)
+    {
+        auto& clip = *c.clip;
+
+        if (clip.getClipTrack() == nullptr || (int) clip.state.getProperty ("sync", 0) == 1)
+            continue;
+
+        const auto old = clip.getPosition();
+        const double start = seq.toTime (c.start), end = seq.toTime (c.end);
+
+        if (std::abs (start - old.time.start) + std::abs (end - old.time.end) <= 0.001)
+            continue;
+
+        const bool isWave = dynamic_cast<AudioClipBase*> (&clip) != nullptr;
+
+        if (isWave && ! (bool) clip.state.getProperty ("autoTempo", false))
+        {
+            clip.setStart (TimePosition::fromSeconds (start), false, true);
+            continue;
+        }
+
+        const double contentStart = seq.toTime (c.contentStart);
+        clip.setPosition ({ TimeRange::between (start, end), juce::jmax (0.0, start - contentStart) });
+    }
+}
+
+} // namespace daw

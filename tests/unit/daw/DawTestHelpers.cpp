@@ -1,0 +1,33 @@
+#include "DawTestHelpers.h"
+
+namespace daw::test
+{
+
+std::unique_ptr<Edit> createTestEdit (Engine& engine)
+{
+    const auto id = ProjectItemID::createNewID (0);
+    return std::make_unique<Edit> (Edit::Options { engine, loadEditFromFile (engine, juce::File(), id), id,
+                                                   Edit::forEditing, nullptr, 30 });
+}
+
+EditFixture::EditFixture()
+    : engine (std::make_unique<Engine> ("DawTests"))
+{
+    edit = createTestEdit (*engine);
+}
+
+EditFixture::~EditFixture()
+{
+    edit.reset();
+    engine.reset();
+}
+
+juce::ValueTree treeFromXml (const juce::String& text)
+{
+    if (auto xml = juce::parseXML (text))
+        return juce::ValueTree::fromXml (*xml);
+
+    return {};
+}
+
+} // namespace daw::test

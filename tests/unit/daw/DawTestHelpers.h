@@ -1,0 +1,28 @@
+#pragma once
+
+#include "daw/daw.h"
+
+#include <gtest/gtest.h>
+
+namespace daw::test
+{
+
+/** An engine and a fresh edit, as the application makes them. */
+struct EditFixture : public ::testing::Test
+{
+    EditFixture();
+    ~EditFixture() override;
+
+    AudioTrack& track (int index)    { return *getAudioTracks (*edit)[index]; }
+
+    juce::ScopedJuceInitialiser_GUI juceInitialiser;
+    std::unique_ptr<Engine> engine;
+    std::unique_ptr<Edit> edit;
+};
+
+std::unique_ptr<Edit> createTestEdit (Engine&);
+
+/** A clip state tree from XML text, as the controlling application sends it. */
+juce::ValueTree treeFromXml (const juce::String&);
+
+} // namespace daw::test
