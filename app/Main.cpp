@@ -1,0 +1,3 @@
+#include "app/TembrelApp.h"
+
+START_JUCE_APPLICATION (TembrelApp)

@@ -1,0 +1,108 @@
+#include "app/MainComponent.h"
+#include "engine/MessageThreadCall.h"
+#include "engine/json/RequestValueText.h"
+#include "server/ResponderThread.h"
+
+#include <thread>
+
+MainComponent::MainComponent()
+    : zmqContext(),
+      publishSocket (zmqContext, zmq::socket_type::pub),
+      responder (std::make_unique<ResponderThread> (zmqContext, requestPort))
+{
+    setSize (800, 400);
+
+    try
+    {
+        publishSocket.set (zmq::sockopt::linger, 0);
+        publishSocket.set (zmq::sockopt::immediate, true);
+        publishSocket.bind ("tcp://*:" + std::to_string (publishPort));
+
+        // Gives subscribers that were waiting for the port time to connect before "started".
+        std::this_thread::sleep_for (std::chrono::milliseconds (250));
+
+        responder->setHandler (this);
+    }
+    catch (...)
+    {
+        quitWithBindFailure();
+        return;
+    }
+
+    responder->startThread();
+    publishText ("{\"msg\":\"started\"}");
+}
+
+MainComponent::~MainComponent()
+{
+    publishText ("{\"msg\":\"quitting\"}");
+
+    // A request may be waiting for the message thread, whose loop has already stopped: release
+    // it, so that the responder thread answers it and can be joined. The responder goes before
+    // the publish socket and the facade, which a request still being served may use.
+    MessageThreadCaller::getInstance().beginShutdown();
+    responder.reset();
+}
+
+void MainComponent::quitWithBindFailure()
+{
+    juce::Logger::writeToLog (juce::String::formatted ("Could not bind to port %d", publishPort));
+
+    if (auto* app = juce::JUCEApplicationBase::getInstance())
+        app->setApplicationReturnValue (3);
+
+    juce::JUCEApplicationBase::quit();
+}
+
+void MainComponent::paint (juce::Graphics& g)
+{
+    g.fillAll (getLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId));
+}
+
+bool MainComponent::publishText (const std::string& text, bool dontBlock)
+{
+    const juce::ScopedLock sl (publishLock);
+
+    try
+    {
+        auto sent = publishSocket.send (zmq::buffer (text), dontBlock ? zmq::send_flags::dontwait
+                                                                      : zmq::send_flags::none);
+        return sent.has_value();
+    }
+    catch (const zmq::error_t&)
+    {
+        return false;
+    }
+}
+
+//==============================================================================
+void MainComponent::publishRequest (const RequestValue& request)
+{
+    publishText (valueToJson (request));
+}
+
+void MainComponent::quitApplication()
+{
+    callOnMessageThread ([] { juce::JUCEApplicationBase::quit(); });
+}
+
+void MainComponent::bringWindowToFront()
+{
+    callOnMessageThread ([this]
+    {
+        if (auto* window = getTopLevelComponent())
+        {
+            window->setVisible (true);
+            window->toFront (false);
+        }
+    });
+}
+
+void MainComponent::hideWindow()
+{
+    callOnMessageThread ([this]
+    {
+        if (auto* window = getTopLevelComponent())
+            window->setVisible (false);
+    });
+}

@@ -1,0 +1,78 @@
+#include "app/TembrelApp.h"
+#include "app/CommandLineOptions.h"
+#include "app/MainWindow.h"
+#include "app/OldRecordings.h"
+#include "platform/ParentChecker.h"
+#include "platform/ProcessId.h"
+
+#include <iostream>
+
+TembrelApp::TembrelApp() = default;
+
+TembrelApp::~TembrelApp()
+{
+    parentChecker.reset();
+    mainWindow.reset();
+    logger.reset();
+}
+
+void TembrelApp::initialise (const juce::String& commandLine)
+{
+    std::cout << "PID " << platform::getOwnProcessId() << "\n";
+
+    auto options = CommandLineOptions::parse (commandLine);
+
+    if (options.logFileValue.isNotEmpty())
+        installLogger (options.logFileValue, options.logFile);
+
+    if (options.parentProcessId > 0)
+        parentChecker = std::make_unique<ParentChecker> ((juce::uint32) options.parentProcessId);
+
+    removeOldRecordings (getTembrelDataFolder(), juce::Time::currentTimeMillis());
+
+    mainWindow = std::make_unique<MainWindow> (getApplicationName());
+
+    if (parentChecker != nullptr)
+        parentChecker->startThread();
+
+    std::cout << "Initialization finished" << std::endl;
+}
+
+void TembrelApp::installLogger (const juce::String& logFileValue, const juce::File& logFile)
+{
+    // No file logger is installed yet, so these lines reach only the debugger output.
+    juce::Logger::writeToLog ("juce::Logger set to " + logFileValue);
+
+    if (! logFile.hasWriteAccess())
+    {
+        juce::Logger::writeToLog ("ERROR: specified log file is not writable!");
+        return;
+    }
+
+    logger = std::make_unique<juce::FileLogger> (logFile, getApplicationName() + " " + getApplicationVersion(), 128 * 1024);
+    juce::Logger::setCurrentLogger (logger.get());
+}
+
+void TembrelApp::shutdown()
+{
+    if (parentChecker != nullptr)
+        parentChecker->stopThread (100);
+
+    mainWindow.reset();
+
+    juce::Logger::setCurrentLogger (nullptr);
+    logger.reset();
+}
+
+void TembrelApp::systemRequestedQuit()
+{
+    quit();
+}
+
+void TembrelApp::unhandledException (const std::exception* e, const juce::String& sourceFilename, int lineNumber)
+{
+    juce::Logger::writeToLog ("FATAL ERROR: unhandled exception at " + sourceFilename + ":" + juce::String (lineNumber));
+
+    if (e != nullptr)
+        juce::Logger::writeToLog (e->what());
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+#include <zmq.hpp>
+
+#include <atomic>
+#include <memory>
+#include <string>
+
+class Tembrel;
+
+/** Serves the request/reply socket: binds a reply socket on all interfaces at the given port,
+    waits for requests without a time-out and answers each with the reply of the command
+    dispatcher. Requests that arrive within 100 ms of the start are answered {"result": "discarded"}.
+
+    A pair socket on "inproc://responder" wakes the loop so that it can end. The object must be
+    destroyed before the context it was given, and before the handler. */
+class ResponderThread : public juce::Thread
+{
+public:
+    ResponderThread (zmq::context_t& context, int port);
+    ~ResponderThread() override;
+
+    /** The engine facade that the commands call. Set before startThread(). */
+    void setHandler (Tembrel* engine);
+
+    void run() override;
+
+    /** Wakes the serving loop without blocking; a wake-up that goes nowhere is ignored. */
+    void poke();
+
+    /** The reply text for one request (runs on this thread). */
+    std::string handleRequest (const std::string& request);
+
+    /** True once the loop has given up because its sockets could not be set up. */
+    bool didSetUpFail() const  { return setUpFailed; }
+
+    static constexpr const char* pokeEndpoint = "inproc://responder";
+    static constexpr juce::uint32 discardWindowMs = 100;
+
+private:
+    void serveOneRequest (zmq::socket_t& replySocket, juce::uint32 windowStart);
+    void reportSetUpFailure (const juce::String& logLine);
+
+    zmq::context_t& context;
+    std::unique_ptr<zmq::socket_t> pokeSocket;
+    int port;
+    Tembrel* handler = nullptr;
+    std::atomic<bool> setUpFailed { false };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ResponderThread)
+};

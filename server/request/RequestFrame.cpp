@@ -1,0 +1,41 @@
+#include "server/request/RequestFrame.h"
+#include "server/request/ErrorReplies.h"
+#include "engine/MessageThreadCall.h"
+
+#include <cstring>
+
+const char* const rootNotContainerMessage = "The document root must be an object or an array.";
+
+std::string handleRequestText (const std::string& request, const CommandDispatch& dispatch)
+{
+    try
+    {
+        RequestDocument document;
+
+        if (! document.parse (std::string (request.c_str())))
+            return errorReplyWithField ("parsingError", "msg", document.getErrorMessage());
+
+        auto root = document.getRoot();
+
+        if (root.isArray())
+            return errorReply ("badJson");
+
+        if (! root.isObject())
+            return errorReplyWithField ("parsingError", "msg", rootNotContainerMessage);
+
+        auto cmd = root["cmd"];
+
+        if (! cmd.isString())
+            return errorReply ("noCmd");
+
+        return dispatch (root, cmd);
+    }
+    catch (const MessageThreadUnavailable&)
+    {
+        return errorReply ("shuttingDown");
+    }
+    catch (const std::exception& e)
+    {
+        return errorReplyWithField ("exception", "str", e.what());
+    }
+}
