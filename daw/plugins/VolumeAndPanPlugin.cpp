@@ -18,7 +18,7 @@ VolumeAndPanPlugin::VolumeAndPanPlugin (const PluginCreationInfo& info)
     : BuiltInPlugin (info),
       volParam (addParam ("volume", "Volume", "volume", { 0.0f, 1.0f }, zeroDbPosition)),
       panParam (addParam ("pan", "Pan", "pan", { -1.0f, 1.0f }, 0.0f)),
-      panLawValue (state, "panLaw", (float) PanLaw::useDefault,
+      panLawValue (state, "panLaw", (float) PanLaw::linear,
                    { (float) PanLaw::useDefault, (float) PanLaw::minus6dBCentre }, AtomicStateValue::Kind::integer),
       applyToMidiValue (state, "applyToMidi", 0.0f, { 0.0f, 1.0f }, AtomicStateValue::Kind::boolean)
 {

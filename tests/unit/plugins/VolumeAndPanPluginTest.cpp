@@ -66,6 +66,7 @@ TEST (VolumeAndPanPlugin, NewPluginSitsAtZeroDbCentred)
     EXPECT_NEAR (plugin->getVolumeDb(), 0.0f, 1.0e-5);
     EXPECT_EQ (plugin->getPan(), 0.0f);
     EXPECT_FALSE (plugin->getApplyToMidi());
+    EXPECT_EQ (plugin->getPanLaw(), PanLaw::linear);
 
     const auto gains = measureStereoGains (*plugin);
     EXPECT_NEAR (gains.left, 1.0f, 1.0e-5);
