@@ -1,0 +1,29 @@
+#pragma once
+
+#include <fluidsynth.h>
+
+namespace daw
+{
+
+/** One copy of each SoundFont file's data for the whole process.
+
+    The engine plays the same large General MIDI SoundFont through several synthesisers. Each file
+    is read once into a private synthesiser that never renders; every synthesiser that loads the
+    file gets a light SoundFont of its own that hands out the shared presets. A preset starts its
+    voices in the synthesiser that plays the note, so channels, tunings, generators and voices stay
+    per synthesiser while the sample data is shared. The file is released when the last
+    synthesiser that uses it unloads it or is deleted.
+
+    Synthesisers that share a file must be rendered by one thread at a time: the shared data keeps
+    plain (non-atomic) use counts that starting and ending voices change. */
+namespace SharedSoundfonts
+{
+    /** Makes fluid_synth_sfload on this synthesiser take SoundFonts from the shared set. Call once,
+        right after creating the synthesiser (message thread). */
+    void attachTo (fluid_synth_t*);
+
+    /** How many distinct files are held now. */
+    int getNumFilesHeld();
+}
+
+} // namespace daw

@@ -1,0 +1,419 @@
+#include "SoundfontSynth.h"
+#include "SharedSoundfonts.h"
+#include "platform/FileNames.h"
+
+#include <cmath>
+
+namespace daw
+{
+
+const char* SoundfontSynth::xmlTypeName = "sfsynth";
+
+namespace
+{
+    constexpr int numChannels = 16;
+    constexpr int tuningBank = 1;
+    constexpr int polyphony = 64;
+
+    /** FluidSynth's warnings and notes would be printed from the audio thread (a note on without a
+        preset, for one); the synthesiser reports what matters through the JUCE logger instead. */
+    void silenceFluidSynthChatter()
+    {
+        static const bool done = []
+        {
+            for (auto level : { FLUID_WARN, FLUID_INFO, FLUID_DBG })
+                fluid_set_log_function (level, nullptr, nullptr);
+
+            return true;
+        }();
+
+        juce::ignoreUnused (done);
+    }
+
+    /** Selectable's deletion notice, when the plugin base offers it. */
+    template <typename PluginType>
+    auto notifyDeletion (PluginType& plugin, int) -> decltype (plugin.notifyListenersOfDeletion(), void())
+    {
+        plugin.notifyListenersOfDeletion();
+    }
+
+    template <typename PluginType>
+    void notifyDeletion (PluginType&, long) {}
+}
+
+//==============================================================================
+SoundfontSynth::SoundfontSynth (const PluginCreationInfo& info)
+    : Plugin (info)
+{
+    silenceFluidSynthChatter();
+
+    settings = new_fluid_settings();
+    // The synthesiser is only used from one thread at a time (see loadSoundfont), so FluidSynth's
+    // own mutex would only make the audio thread lock.
+    fluid_settings_setint (settings, "synth.threadsafe-api", 0);
+    // The polyphony is set here rather than with fluid_synth_set_polyphony, which would leave the
+    // mixer to resize its voice lists (allocating) in the first rendered block.
+    fluid_settings_setint (settings, "synth.polyphony", polyphony);
+    // FluidSynth's reverb and chorus units allocate on every 64-sample step (its effects mixer
+    // opens a parallel region); the tracks carry their own effect plugins.
+    fluid_settings_setint (settings, "synth.reverb.active", 0);
+    fluid_settings_setint (settings, "synth.chorus.active", 0);
+
+    synth = new_fluid_synth (settings);
+    SharedSoundfonts::attachTo (synth);
+
+    fluid_synth_set_gain (synth, 1.0f);
+
+    for (int program = 0; program < numChannels; ++program)
+        fluid_synth_activate_key_tuning (synth, tuningBank, program, "tuning", nullptr, 0);
+
+    if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
+        logTimer.startTimer (250);
+}
+
+SoundfontSynth::~SoundfontSynth()
+{
+    logTimer.stopTimer();
+    writePendingLogLines();
+
+    delete_fluid_synth (synth);
+    delete_fluid_settings (settings);
+
+    notifyDeletion (*this, 0);
+}
+
+//==============================================================================
+juce::String SoundfontSynth::getName() const                 { return TRANS ("SoundfontSynth"); }
+juce::String SoundfontSynth::getShortName (int)              { return "SoundfontSynth"; }
+juce::String SoundfontSynth::getSelectableDescription()      { return TRANS ("SFST"); }
+
+void SoundfontSynth::initialise (const PluginInitialisationInfo& info)
+{
+    JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
+    fluid_synth_set_sample_rate (synth, (float) info.sampleRate);
+    JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+
+    lastAppliedGain = gain.load();
+    fluid_synth_set_gain (synth, lastAppliedGain);
+
+    selectTunings();
+    lastAppliedTuning = 0.0f;
+}
+
+void SoundfontSynth::reset()
+{
+    fluid_synth_system_reset (synth);
+    selectTunings();
+    lastAppliedTuning = 0.0f;
+}
+
+//==============================================================================
+void SoundfontSynth::selectTunings()
+{
+    static const auto equalTemperament = []
+    {
+        struct Table
+        {
+            std::array<int, 128> keys;
+            std::array<double, 128> cents;
+        } table;
+
+        for (int key = 0; key < 128; ++key)
+        {
+            table.keys[(size_t) key] = key;
+            table.cents[(size_t) key] = key * 100.0;
+        }
+
+        return table;
+    }();
+
+    for (int channel = 0; channel < numChannels; ++channel)
+    {
+        if (fluid_synth_activate_tuning (synth, channel, tuningBank, channel, 0) != FLUID_OK)
+        {
+            juce::Logger::writeToLog ("Select tuning failed!");
+            continue;
+        }
+
+        fluid_synth_tune_notes (synth, tuningBank, channel, 128,
+                                equalTemperament.keys.data(), equalTemperament.cents.data(), 0);
+    }
+}
+
+void SoundfontSynth::applyMasterTuning()
+{
+    auto tuning = masterTuning.load();
+    auto semitones = 12.0 * std::log2 ((double) tuning / 13.75) + 9.0 - 69.0;
+    auto coarse = std::trunc (semitones);
+    auto fine = (semitones - coarse) * 100.0;
+
+    setGeneratorOnAllChannels (GEN_COARSETUNE, (float) coarse);
+    setGeneratorOnAllChannels (GEN_FINETUNE, (float) fine);
+
+    lastAppliedTuning = tuning;
+}
+
+void SoundfontSynth::setGeneratorOnAllChannels (int generator, float value) noexcept
+{
+    for (int channel = 0; channel < numChannels; ++channel)
+        fluid_synth_set_gen (synth, channel, generator, value);
+}
+
+void SoundfontSynth::setMasterTuning (float hertz)
+{
+    if (hertz >= 400.0f && hertz <= 500.0f)
+        masterTuning.exchange (hertz);
+    else
+        juce::Logger::writeToLog ("SoundfontSynth: Master tuning out of range: " + juce::String (hertz));
+}
+
+void SoundfontSynth::setGain (float newGain)
+{
+    // FluidSynth limits the gain to this range as well.
+    gain.store (juce::jlimit (0.0f, 10.0f, newGain));
+}
+
+//==============================================================================
+bool SoundfontSynth::loadSoundfont (const juce::File& file)
+{
+    if (file == soundfontFile)
+        return false;
+
+    soundfontFile = file;
+
+    // Blocks that start from now on skip themselves; a block that was already past its check is
+    // waited for, so the synthesiser is never reloaded while it renders.
+    struct LoadingFlag
+    {
+        explicit LoadingFlag (std::atomic<bool>& f) : flag (f), previous (f.exchange (true)) {}
+        ~LoadingFlag()      { flag.exchange (previous); }
+
+        std::atomic<bool>& flag;
+        const bool previous;
+    };
+
+    LoadingFlag loading (isLoading);
+
+    while (isRendering.load())
+        juce::Thread::sleep (1);
+
+    fluid_synth_system_reset (synth);
+    selectTunings();
+    lastAppliedTuning = 0.0f;
+
+    if (fluid_synth_sfcount (synth) > 0)
+        if (fluid_synth_sfunload (synth, soundfontId, 1) == FLUID_FAILED)
+            return false;
+
+    auto fileName = platform::toNarrowFileName (file);
+    soundfontId = fluid_synth_sfload (synth, fileName.empty() ? nullptr : fileName.c_str(), 1);
+
+    return soundfontId != FLUID_FAILED;
+}
+
+//==============================================================================
+void SoundfontSynth::applyToBuffer (const PluginRenderContext& rc)
+{
+    // Raised before isLoading is read, so a load either sees this block running or the block
+    // sees the load (both sequentially consistent).
+    isRendering.store (true);
+
+    if (! isLoading.load() && rc.destBuffer != nullptr)
+        renderBlock (rc);
+
+    isRendering.store (false);
+}
+
+void SoundfontSynth::renderBlock (const PluginRenderContext& rc) noexcept
+{
+    if (masterTuning.load() != lastAppliedTuning)
+        applyMasterTuning();
+
+    auto wantedGain = gain.load();
+
+    if (wantedGain != lastAppliedGain)
+    {
+        fluid_synth_set_gain (synth, wantedGain);
+        lastAppliedGain = wantedGain;
+    }
+
+    if (rc.bufferForMidiMessages != nullptr && rc.bufferForMidiMessages->isAllNotesOff)
+        for (int channel = 0; channel < numChannels; ++channel)
+            fluid_synth_all_notes_off (synth, channel);
+
+    auto& dest = *rc.destBuffer;
+    auto numDestChannels = dest.getNumChannels();
+    jassert (rc.bufferStartSample >= 0 && rc.bufferStartSample + rc.bufferNumSamples <= dest.getNumSamples());
+
+    auto numTimed = collectBlockMidi (rc);
+    int nextMessage = 0;
+    auto remaining = rc.bufferNumSamples;
+    auto start = rc.bufferStartSample;
+
+    while (remaining > 0)
+    {
+        auto numSamples = juce::jmin (remaining, subBlockSize);
+
+        for (; nextMessage < numTimed && blockMidi[(size_t) nextMessage].position < start + numSamples; ++nextMessage)
+        {
+            auto& midi = *rc.bufferForMidiMessages;
+            auto index = blockMidi[(size_t) nextMessage].index;
+            handleMidiMessage (midi.getRawData (index), midi[index].size);
+        }
+
+        std::fill (scratchLeft.begin(), scratchLeft.end(), 0.0f);
+        std::fill (scratchRight.begin(), scratchRight.end(), 0.0f);
+        fluid_synth_write_float (synth, numSamples, scratchLeft.data(), 0, 1, scratchRight.data(), 0, 1);
+
+        if (numDestChannels >= 1)
+            dest.copyFrom (0, start, scratchLeft.data(), numSamples);
+
+        if (numDestChannels >= 2)
+            dest.copyFrom (1, start, scratchRight.data(), numSamples);
+
+        remaining -= numSamples;
+        start += numSamples;
+    }
+
+    for (int channel = 2; channel < numDestChannels; ++channel)
+        dest.clear (channel, rc.bufferStartSample, rc.bufferNumSamples);
+}
+
+int SoundfontSynth::collectBlockMidi (const PluginRenderContext& rc) noexcept
+{
+    auto* midi = rc.bufferForMidiMessages;
+
+    if (midi == nullptr)
+        return 0;
+
+    auto blockStart = (double) rc.bufferStartSample;
+    auto blockEnd = blockStart + rc.bufferNumSamples;
+    int count = 0;
+
+    // Time stamps are sample positions; each message plays at the whole sample it falls in. An
+    // insertion sort keeps equal positions in array order and costs nothing on sorted input.
+    for (int i = 0; i < midi->size() && count < (int) blockMidi.size(); ++i)
+    {
+        auto position = std::trunc ((*midi)[i].timeStamp);
+
+        if (! (position >= blockStart && position < blockEnd))
+            continue;
+
+        TimedMessage entry { (int) position, i };
+        auto slot = count++;
+
+        for (; slot > 0 && blockMidi[(size_t) slot - 1].position > entry.position; --slot)
+            blockMidi[(size_t) slot] = blockMidi[(size_t) slot - 1];
+
+        blockMidi[(size_t) slot] = entry;
+    }
+
+    return count;
+}
+
+//==============================================================================
+void SoundfontSynth::handleMidiMessage (const juce::MidiMessage& message)
+{
+    handleMidiMessage (message.getRawData(), message.getRawDataSize());
+}
+
+void SoundfontSynth::handleMidiMessage (const juce::uint8* data, int numBytes) noexcept
+{
+    if (data == nullptr || numBytes <= 0)
+        return;
+
+    auto status = (int) data[0];
+
+    if (status == 0xf0)
+    {
+        handleSystemExclusive (data, numBytes);
+        return;
+    }
+
+    if (status < 0x80 || status >= 0xf0)
+        return;
+
+    auto channel = status & 0x0f;
+    auto type = status & 0xf0;
+    auto numDataBytes = (type == 0xc0 || type == 0xd0) ? 1 : 2;
+
+    if (numBytes < 1 + numDataBytes)
+        return;
+
+    auto data1 = (int) data[1];
+    auto data2 = numDataBytes > 1 ? (int) data[2] : 0;
+
+    switch (type)
+    {
+        case 0x90:
+            if (data2 > 0)
+            {
+                if (fluid_synth_noteon (synth, channel, data1, data2) != FLUID_OK)
+                    pendingNoteFailures.fetch_add (1);
+
+                break;
+            }
+
+            fluid_synth_noteoff (synth, channel, data1);
+            break;
+
+        case 0x80:  fluid_synth_noteoff (synth, channel, data1); break;
+        case 0xc0:  fluid_synth_program_change (synth, channel, data1); break;
+        case 0xb0:  fluid_synth_cc (synth, channel, data1, data2); break;
+        case 0xe0:  fluid_synth_pitch_bend (synth, channel, data1 | (data2 << 7)); break;
+        case 0xd0:  fluid_synth_channel_pressure (synth, channel, data1); break;
+        default:    break;  // polyphonic aftertouch
+    }
+}
+
+void SoundfontSynth::handleSystemExclusive (const juce::uint8* message, int numBytes) noexcept
+{
+    // The body between 0xf0 and the closing 0xf7.
+    auto* d = message + 1;
+    auto length = numBytes - 2;
+
+    if (length < 0)
+        return;
+
+    auto isMasterTuning = [&] (int subId)
+    {
+        return length == 6 && d[0] == 0x7f && d[2] == 0x04 && d[3] == subId;
+    };
+
+    if (isMasterTuning (0x03))
+    {
+        auto value = ((int) d[5] - 64) * 128 + (int) d[4];
+        setGeneratorOnAllChannels (GEN_FINETUNE, (float) value * 0.01220703125f);
+        return;
+    }
+
+    if (isMasterTuning (0x04))
+    {
+        setGeneratorOnAllChannels (GEN_COARSETUNE, (float) ((int) d[5] - 64));
+        return;
+    }
+
+    // FluidSynth acts on MIDI Tuning Standard messages (a tuning change copies the tuning inside
+    // FluidSynth) and ignores most others.
+    char response[1] = {};
+    int responseLength = 0, handled = 0;
+    fluid_synth_sysex (synth, reinterpret_cast<const char*> (d), length, response, &responseLength, &handled, 0);
+}
+
+//==============================================================================
+void SoundfontSynth::writePendingLogLines()
+{
+    for (auto failures = pendingNoteFailures.exchange (0); failures > 0; --failures)
+        juce::Logger::writeToLog ("noteOn/noteOff failed");
+}
+
+} // namespace daw
+
+//==============================================================================
+juce::File getSoundfontDirectory()
+{
+    return juce::File::getSpecialLocation (juce::File::currentExecutableFile)
+               .getParentDirectory()
+               .getChildFile ("Resources")
+               .getChildFile ("Soundfonts");
+}

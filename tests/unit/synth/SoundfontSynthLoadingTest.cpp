@@ -1,0 +1,139 @@
+#include "SynthTestFixture.h"
+
+#include "engine/synth/SharedSoundfonts.h"
+
+namespace tembrel::test
+{
+
+namespace
+{
+    constexpr int length = 32768;
+    constexpr int measureStart = 4096;
+    constexpr int measureLength = 24576;
+    constexpr double centsTolerance = 1.05;
+
+    const std::vector<juce::uint8> key60UpAQuarterOnProgram0 { 0xf0, 0x7e, 0x7f, 0x08, 0x07, 0x01, 0x00, 0x01, 0x3c, 0x3c, 0x1f, 0x7f, 0xf7 };
+}
+
+class LoadingTest : public SynthTest
+{
+public:
+    double centsOfKey60 (daw::SoundfontSynth& s, std::vector<TimedMidi> before = {})
+    {
+        before.push_back (noteOn (0, 1, 60));
+        auto out = render (s, length, before);
+        return centsBetween (equalTempered (60), pitchOf (out, measureStart, measureLength));
+    }
+
+    std::unique_ptr<daw::SoundfontSynth> makeUnloadedSynth()
+    {
+        auto s = std::make_unique<daw::SoundfontSynth> (daw::PluginCreationInfo { nullptr, juce::ValueTree ("PLUGIN"), true });
+        s->initialise ({ sampleRate, hostBlockSize });
+        return s;
+    }
+};
+
+TEST_F (LoadingTest, SameFileAgainIsRefusedWithoutResetting)
+{
+    render (*synth, 512, { sysex (0, key60UpAQuarterOnProgram0) });
+
+    EXPECT_FALSE (synth->loadSoundfont (soundFont));
+    EXPECT_FALSE (synth->loadSoundfont (juce::File (soundFont.getFullPathName())));
+
+    EXPECT_NEAR (centsOfKey60 (*synth), 25.0, centsTolerance);
+}
+
+TEST_F (LoadingTest, PathsDifferingInLetterCaseAreDifferentFiles)
+{
+    // Linux file names are case-sensitive: both files exist side by side.
+    auto upperCase = writeTinySoundFont (folder.getFile(), "TINY.sf2");
+    ASSERT_NE (upperCase, soundFont);
+
+    EXPECT_TRUE (synth->loadSoundfont (upperCase));
+    EXPECT_TRUE (synth->loadSoundfont (soundFont));
+    EXPECT_FALSE (synth->loadSoundfont (soundFont));
+}
+
+TEST_F (LoadingTest, LoadResetsTuningsAndReappliesTheMasterTuning)
+{
+    synth->setMasterTuning (500.0f);
+    render (*synth, 512, { sysex (0, key60UpAQuarterOnProgram0) });
+
+    ASSERT_TRUE (synth->loadSoundfont (writeTinySoundFont (folder.getFile(), "other.sf2")));
+
+    EXPECT_NEAR (centsOfKey60 (*synth), 1200.0 * std::log2 (500.0 / 440.0), centsTolerance);
+}
+
+TEST_F (LoadingTest, MissingFileFailsAndLeavesTheSynthSilentWithLoggedNoteOns)
+{
+    CapturingLogger log;
+    auto missing = folder.getFile().getChildFile ("missing.sf2");
+
+    EXPECT_FALSE (synth->loadSoundfont (missing));
+    EXPECT_FALSE (synth->loadSoundfont (missing));
+
+    auto out = render (*synth, 4096, { noteOn (0, 1, 69), noteOn (100, 2, 69) });
+    synth->writePendingLogLines();
+
+    EXPECT_LT (peakLevel (out.getReadPointer (0), 4096), 1.0e-5f);
+    EXPECT_EQ (log.count ("noteOn/noteOff failed"), 2);
+
+    EXPECT_TRUE (synth->loadSoundfont (soundFont));
+    EXPECT_GT (rmsLevel (render (*synth, 4096, { noteOn (0, 1, 69) }), 0, 2048, 2048), 0.05);
+}
+
+TEST_F (LoadingTest, UnreadableFileFails)
+{
+    auto notASoundFont = folder.getFile().getChildFile ("text.sf2");
+    notASoundFont.replaceWithText ("not a SoundFont");
+
+    EXPECT_FALSE (synth->loadSoundfont (notASoundFont));
+}
+
+TEST_F (LoadingTest, SynthWithoutSoundFontRendersSilence)
+{
+    auto empty = makeUnloadedSynth();
+    auto out = render (*empty, 4096, { noteOn (0, 1, 69) });
+
+    EXPECT_LT (peakLevel (out.getReadPointer (0), 4096), 1.0e-5f);
+}
+
+//==============================================================================
+TEST_F (LoadingTest, SynthsOnTheSameFileShareItAndPlayIndependently)
+{
+    auto before = daw::SharedSoundfonts::getNumFilesHeld();
+    auto shared = writeTinySoundFont (folder.getFile(), "shared.sf2");
+
+    auto first = makeSynth (shared);
+    auto second = makeSynth (shared);
+    EXPECT_EQ (daw::SharedSoundfonts::getNumFilesHeld(), before + 1);
+
+    first->setMasterTuning (466.16f);
+
+    EXPECT_NEAR (centsOfKey60 (*first, { sysex (0, key60UpAQuarterOnProgram0) }),
+                 1200.0 * std::log2 (466.16 / 440.0) + 25.0, centsTolerance);
+    EXPECT_NEAR (centsOfKey60 (*second), 0.0, centsTolerance);
+
+    first.reset();
+    EXPECT_EQ (daw::SharedSoundfonts::getNumFilesHeld(), before + 1);
+    EXPECT_NEAR (centsOfKey60 (*second), 0.0, centsTolerance);
+
+    second.reset();
+    EXPECT_EQ (daw::SharedSoundfonts::getNumFilesHeld(), before);
+}
+
+TEST_F (LoadingTest, LoadingAnotherFileReleasesTheSharedOne)
+{
+    auto before = daw::SharedSoundfonts::getNumFilesHeld();
+    auto other = writeTinySoundFont (folder.getFile(), "other.sf2");
+
+    ASSERT_TRUE (synth->loadSoundfont (other));
+    EXPECT_EQ (daw::SharedSoundfonts::getNumFilesHeld(), before);
+
+    // The synthesiser still plays after its notes were cut by the switch.
+    render (*synth, 4096, { noteOn (0, 1, 69) });
+    ASSERT_TRUE (synth->loadSoundfont (soundFont));
+    EXPECT_GT (rmsLevel (render (*synth, 4096, { noteOn (0, 1, 69) }), 0, 2048, 2048), 0.05);
+}
+
+} // namespace tembrel::test
