@@ -143,3 +143,28 @@ TEST (ReverbPlugin, MonoBufferIsProcessedInPlace)
 
     EXPECT_GT (rms (buffer, 0, 2400, 4800), 1.0e-4);
 }
+
+TEST (ReverbPlugin, RestsWhileSilenceHasLastedLongerThanItsTail)
+{
+    auto plugin = makePlugin<ReverbPlugin>();
+    plugin->setRoomSize (0.1f);
+    plugin->setDamp (1.0f);
+    initialise (*plugin);
+
+    juce::AudioBuffer<float> clickThenSilence (2, 96000);
+    clickThenSilence.clear();
+    clickThenSilence.setSample (0, 0, 1.0f);
+    process (*plugin, clickThenSilence);
+
+    // Far below the silence threshold: once resting, the reverb leaves such a block as it is.
+    auto whisper = makeConstant (2, testBlockSize, 1.0e-5f);
+    const auto original = whisper;
+    process (*plugin, whisper);
+    EXPECT_TRUE (buffersEqual (whisper, original));
+
+    // Sound wakes it at once.
+    auto click = makeConstant (2, testBlockSize, 0.0f);
+    click.setSample (0, 0, 1.0f);
+    process (*plugin, click);
+    EXPECT_NE (click.getSample (0, 0), 1.0f);
+}
