@@ -1,5 +1,5 @@
-#include "AllocationCounter.h"
 #include "PluginTestSupport.h"
+#include "support/AllocationCounter.h"
 
 #include "daw/plugins/CompressorPlugin.h"
 #include "daw/plugins/EqualiserPlugin.h"
@@ -13,6 +13,7 @@
 
 using namespace daw;
 using namespace daw::test;
+using tembrel::test::ScopedAllocationCounter;
 
 namespace
 {
@@ -58,7 +59,7 @@ TEST_P (AudioThreadAllocations, RenderingBlocksNeverAllocates)
         process (*plugin, silence);
         processMidi (*plugin, midi, &audio);
         plugin->reset();
-        EXPECT_EQ (counter.getCount(), 0) << "round " << round;
+        EXPECT_EQ (counter.getNumAllocations(), 0) << "round " << round;
     }
 
     plugin->deinitialise();
@@ -77,6 +78,6 @@ TEST (AllocationCounter, SeesAnAllocation)
     ScopedAllocationCounter counter;
     juce::MemoryBlock block (100);                       // malloc inside the JUCE library
     auto text = std::make_unique<std::string> (64, 'x'); // operator new
-    EXPECT_GE (counter.getCount(), 2);
+    EXPECT_GE (counter.getNumAllocations(), 2);
     EXPECT_EQ (block.getSize() + text->size(), 164u);
 }

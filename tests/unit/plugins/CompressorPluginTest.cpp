@@ -45,9 +45,9 @@ TEST_P (CompressorOnLoudSine, ReducesTheLevelAboveTheThresholdByTheRatio)
     const double expectedGain = (c.threshold + (envelope - c.threshold) * c.ratio) / envelope;
 
     const int settled = 4800;   // ten attack times
-    const double measured = rms (buffer, 0, settled, 48000 - settled) / rms (original, 0, settled, 48000 - settled);
+    const double measured = rmsLevel (buffer, 0, settled, 48000 - settled) / rmsLevel (original, 0, settled, 48000 - settled);
     EXPECT_NEAR (measured, expectedGain, 0.01 * expectedGain);
-    EXPECT_NEAR (rms (buffer, 1, settled, 48000 - settled), rms (buffer, 0, settled, 48000 - settled), 1.0e-6);
+    EXPECT_NEAR (rmsLevel (buffer, 1, settled, 48000 - settled), rmsLevel (buffer, 0, settled, 48000 - settled), 1.0e-6);
 }
 
 INSTANTIATE_TEST_SUITE_P (Table, CompressorOnLoudSine, ::testing::Values (
@@ -78,7 +78,7 @@ TEST (CompressorPlugin, OutputGainLiftsTheSignal)
     const auto original = buffer;
     process (*compressor, buffer);
 
-    EXPECT_NEAR (gainToDb (rms (buffer, 0, 0, 4800) / rms (original, 0, 0, 4800)), 6.0, 1.0e-3);
+    EXPECT_NEAR (gainToDb (rmsLevel (buffer, 0, 0, 4800) / rmsLevel (original, 0, 0, 4800)), 6.0, 1.0e-3);
 }
 
 class CompressorAttack : public ::testing::TestWithParam<float> {};

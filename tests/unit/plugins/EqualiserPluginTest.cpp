@@ -26,7 +26,7 @@ double measureGainDb (EqualiserPlugin& eq, juce::AudioBuffer<float> input)
 
     const int settled = input.getNumSamples() / 2;
     const int length = input.getNumSamples() - settled;
-    return gainToDb (rms (input, 0, settled, length) / rms (original, 0, settled, length));
+    return gainToDb (rmsLevel (input, 0, settled, length) / rmsLevel (original, 0, settled, length));
 }
 
 } // namespace

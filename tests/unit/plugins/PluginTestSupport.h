@@ -2,6 +2,7 @@
 
 #include "daw/MidiMessageArray.h"
 #include "daw/Plugin.h"
+#include "support/SignalMeasures.h"
 
 #include <cmath>
 #include <memory>
@@ -92,15 +93,7 @@ inline juce::AudioBuffer<float> makeNoise (int numChannels, int numSamples, floa
     return b;
 }
 
-inline double rms (const juce::AudioBuffer<float>& b, int channel, int start, int num)
-{
-    double sum = 0.0;
-
-    for (int i = start; i < start + num; ++i)
-        sum += (double) b.getSample (channel, i) * b.getSample (channel, i);
-
-    return std::sqrt (sum / num);
-}
+using tembrel::test::rmsLevel;
 
 inline double gainToDb (double gain)
 {

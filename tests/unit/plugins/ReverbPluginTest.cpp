@@ -19,7 +19,7 @@ double tailRms (ReverbPlugin& plugin, int from = 2400, int length = 12000)
     buffer.setSample (0, 0, 1.0f);
     buffer.setSample (1, 0, 1.0f);
     process (plugin, buffer);
-    return rms (buffer, 0, from, length);
+    return rmsLevel (buffer, 0, from, length);
 }
 
 } // namespace
@@ -79,8 +79,8 @@ TEST_P (ReverbDryLevel, WithWetOffTheSignalIsScaledByTwiceTheDryLevel)
     const auto original = buffer;
     process (*plugin, buffer);
 
-    EXPECT_NEAR (rms (buffer, 0, 0, 4800), 2.0 * dry * rms (original, 0, 0, 4800), 1.0e-4);
-    EXPECT_NEAR (rms (buffer, 1, 0, 4800), 2.0 * dry * rms (original, 1, 0, 4800), 1.0e-4);
+    EXPECT_NEAR (rmsLevel (buffer, 0, 0, 4800), 2.0 * dry * rmsLevel (original, 0, 0, 4800), 1.0e-4);
+    EXPECT_NEAR (rmsLevel (buffer, 1, 0, 4800), 2.0 * dry * rmsLevel (original, 1, 0, 4800), 1.0e-4);
 }
 
 INSTANTIATE_TEST_SUITE_P (Table, ReverbDryLevel, ::testing::Values (0.5f, 0.25f, 1.0f, 0.0f));
@@ -141,7 +141,7 @@ TEST (ReverbPlugin, MonoBufferIsProcessedInPlace)
     buffer.setSample (0, 0, 1.0f);
     process (*plugin, buffer);
 
-    EXPECT_GT (rms (buffer, 0, 2400, 4800), 1.0e-4);
+    EXPECT_GT (rmsLevel (buffer, 0, 2400, 4800), 1.0e-4);
 }
 
 TEST (ReverbPlugin, RestsWhileSilenceHasLastedLongerThanItsTail)
