@@ -1,0 +1,151 @@
+#include "daw/graph/MidiEventList.h"
+#include "daw/MidiMessageArray.h"
+#include "daw/model/MidiClip.h"
+#include "daw/tempo/TempoMap.h"
+
+namespace daw
+{
+
+namespace
+{
+    constexpr double shortestPlayedNoteBeats = 0.00001;
+
+    juce::MidiMessage controlMessage (int channel, int type, int value, int metadata)
+    {
+        switch (type)
+        {
+            case MidiList::controlProgramChange:    return juce::MidiMessage::programChange (channel, juce::jlimit (0, 127, value / 128));
+            case MidiList::controlPitchWheel:       return juce::MidiMessage::pitchWheel (channel, juce::jlimit (0, 16383, value));
+            case MidiList::controlAftertouch:       return juce::MidiMessage::aftertouchChange (channel, juce::jlimit (0, 127, metadata), juce::jlimit (0, 127, value / 128));
+            case MidiList::controlChannelPressure:  return juce::MidiMessage::channelPressureChange (channel, juce::jlimit (0, 127, value / 128));
+            default: break;
+        }
+
+        if (juce::isPositiveAndBelow (type, 128))
+            return juce::MidiMessage::controllerEvent (channel, type, juce::jlimit (0, 127, value / 128));
+
+        return {};
+    }
+}
+
+void MidiEventList::add (double time, const juce::uint8* bytes, int size)
+{
+    if (size <= 0)
+        return;
+
+    Event e;
+    e.time = time;
+    e.size = size;
+
+    if (size <= (int) e.data.size())
+    {
+        std::copy (bytes, bytes + size, e.data.begin());
+    }
+    else
+    {
+        e.longDataIndex = (int) longData.size();
+        longData.emplace_back (bytes, bytes + size);
+    }
+
+    events.push_back (e);
+}
+
+void MidiEventList::sort()
+{
+    // At one instant, note-offs go first so that a repeated note is not cut by its predecessor.
+    auto rank = [] (const Event& e) { return (e.size == 3 && (e.data[0] & 0xf0) == 0x90 && e.data[2] > 0) ? 1 : 0; };
+
+    std::stable_sort (events.begin(), events.end(), [&] (const Event& a, const Event& b)
+    {
+        if (a.time != b.time)
+            return a.time < b.time;
+
+        return rank (a) < rank (b);
+    });
+}
+
+MidiEventList MidiEventList::fromClip (MidiClip& clip, const tempo::Sequence& tempoMap)
+{
+    MidiEventList list;
+
+    if (clip.isMuted())
+        return list;
+
+    const auto pos = clip.getPosition();
+    const double clipStart = pos.time.start, clipEnd = pos.time.end;
+    auto& sequence = clip.getSequence();
+    const int channel = juce::jmax (1, sequence.getMidiChannel().getChannelNumber());
+    const double contentStartBeat = tempoMap.toBeats (clipStart - pos.offset);
+
+    auto addMessage = [&] (double time, const juce::MidiMessage& m)
+    {
+        list.add (time, m.getRawData(), m.getRawDataSize());
+    };
+
+    for (auto child : sequence.state)
+    {
+        if (child.hasType ("NOTE"))
+        {
+            const double b = child.getProperty ("b", 0.0), l = child.getProperty ("l", 0.0);
+
+            if (l <= shortestPlayedNoteBeats || (bool) child.getProperty ("m", false))
+                continue;
+
+            const double on = tempoMap.toTime (contentStartBeat + b);
+            const double off = tempoMap.toTime (contentStartBeat + b + l);
+
+            if (off <= clipStart || on >= clipEnd)
+                continue;
+
+            const int note = juce::jlimit (0, 127, (int) child.getProperty ("p", 60));
+            const auto velocity = (juce::uint8) juce::jlimit (1, 127, (int) child.getProperty ("v", 100));
+            addMessage (juce::jmax (on, clipStart), juce::MidiMessage::noteOn (channel, note, velocity));
+            addMessage (juce::jmin (off, clipEnd), juce::MidiMessage::noteOff (channel, note));
+        }
+        else if (child.hasType ("CONTROL"))
+        {
+            const double time = tempoMap.toTime (contentStartBeat + (double) child.getProperty ("b", 0.0));
+
+            if (time < clipStart || time >= clipEnd)
+                continue;
+
+            auto m = controlMessage (channel, child.getProperty ("type", 0), child.getProperty ("val", 0),
+                                     child.getProperty ("metadata", 0));
+
+            if (m.getRawDataSize() > 0 && ! m.isSysEx() && m.getChannel() > 0)
+                addMessage (time, m);
+        }
+        else if (child.hasType ("SYSEX"))
+        {
+            const double time = tempoMap.toTime (contentStartBeat + (double) child.getProperty ("time", 0.0));
+
+            if (time < clipStart || time >= clipEnd)
+                continue;
+
+            juce::MemoryBlock bytes;
+            bytes.loadFromHexString (child.getProperty ("data").toString());
+
+            if (bytes.getSize() > 0)
+                list.add (time, static_cast<const juce::uint8*> (bytes.getData()), (int) bytes.getSize());
+        }
+    }
+
+    list.sort();
+    return list;
+}
+
+void MidiEventList::copyRange (double start, double end, double sampleRate, double firstSample,
+                               MidiMessageArray& dest) const noexcept
+{
+    auto first = std::lower_bound (events.begin(), events.end(), start,
+                                   [] (const Event& e, double t) { return e.time < t; });
+
+    for (auto it = first; it != events.end() && it->time < end; ++it)
+    {
+        const auto* bytes = it->longDataIndex >= 0 ? longData[(size_t) it->longDataIndex].data() : it->data.data();
+        const double offset = std::floor ((it->time - start) * sampleRate);
+        dest.add (bytes, it->size, firstSample + juce::jmax (0.0, offset));
+    }
+}
+
+} // namespace daw

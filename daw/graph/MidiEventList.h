@@ -1,0 +1,50 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <array>
+#include <vector>
+
+namespace daw
+{
+
+class MidiClip;
+class MidiMessageArray;
+namespace tempo { class Sequence; }
+
+/** The MIDI one clip plays, compiled into edit-time order when a graph is built, so the audio
+    thread only copies messages out of it. */
+class MidiEventList
+{
+public:
+    struct Event
+    {
+        double time = 0.0;            // edit seconds
+        int size = 0;
+        std::array<juce::uint8, 8> data {};
+        int longDataIndex = -1;       // system exclusive bytes, kept in longData
+    };
+
+    MidiEventList() = default;
+
+    /** Notes (not muted, longer than 0.00001 beats), controllers and system exclusive messages of
+        the clip's current sequence, all on the sequence's channel; notes that reach beyond the clip
+        end there. */
+    static MidiEventList fromClip (MidiClip&, const tempo::Sequence&);
+
+    void add (double time, const juce::uint8* bytes, int size);
+    void sort();
+
+    /** Audio thread: adds the events in [start, end) to the array, stamped in samples from
+        firstSample. */
+    void copyRange (double start, double end, double sampleRate, double firstSample, MidiMessageArray&) const noexcept;
+
+    int size() const noexcept   { return (int) events.size(); }
+    const Event& operator[] (int i) const noexcept  { return events[(size_t) i]; }
+
+private:
+    std::vector<Event> events;
+    std::vector<std::vector<juce::uint8>> longData;
+};
+
+} // namespace daw

@@ -1,0 +1,118 @@
+#pragma once
+
+#include "daw/Plugin.h"
+#include "daw/graph/MidiEventList.h"
+#include "daw/model/LiveMidiFifo.h"
+#include "daw/engine/AudioFileCache.h"
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace daw
+{
+
+class Edit;
+
+/** What a graph is built for. */
+struct RenderGraphOptions
+{
+    double sampleRate = 44100.0;
+    int blockSize = 512;
+
+    /** Bit i = track i of getAllTracks; only these tracks play their own clips (and they ignore
+        solo). Unset: every audio track plays. */
+    std::optional<juce::BigInteger> tracksToDo;
+
+    bool usePlugins = true;
+
+    /** Live playback reads the tracks' injected MIDI; offline renders leave it for the live graph. */
+    bool readLiveMidi = true;
+};
+
+/** One block of work for a graph. */
+struct RenderBlock
+{
+    juce::AudioBuffer<float>* output = nullptr;   // the graph adds into channels 0 and 1
+    int startSample = 0;
+    int numSamples = 0;
+    double editTime = 0.0;        // edit time of the block's first sample
+    bool isPlaying = true;        // clips only sound while playing
+    bool allNotesOff = false;     // playback jumped or stopped: end every sounding note first
+    bool isRendering = false;
+};
+
+/** An edit compiled for playing: its tracks in processing order (sources before the tracks they
+    feed), each with its clips, plugin chain, live MIDI and destination, and the master chain.
+
+    Built on the message thread (buildRenderGraph), prepared off the audio thread (prepare()
+    allocates buffers and acquires the plugins), then processed block by block on the audio or
+    render thread without locks or allocation. Immutable apart from its scratch buffers; destroying
+    it releases the plugins, so destroy it where prepare() may run, never on the audio thread. */
+class RenderGraph
+{
+public:
+    struct ClipSource
+    {
+        double start = 0.0, end = 0.0, offset = 0.0;
+        std::shared_ptr<const DecodedAudio> audio;    // wave clips
+        float gainLeft = 1.0f, gainRight = 1.0f;
+        MidiEventList midi;                            // MIDI clips
+    };
+
+    struct TrackNode
+    {
+        juce::String name;
+        int destination = -1;             // index of the node this one feeds; -1 = master
+        bool audible = true;              // false: muted, or silenced by another track's solo
+        bool playsOwnContent = true;      // false: only passes on what is routed into it
+        std::vector<ClipSource> clips;
+        std::vector<Plugin::Ptr> plugins;
+        LiveMidiFifo::Ptr liveMidi;
+
+        juce::AudioBuffer<float> audio;
+        std::unique_ptr<MidiMessageArray> midi;
+    };
+
+    RenderGraph (const RenderGraphOptions&, juce::uint32 editChangeCount);
+    ~RenderGraph();
+
+    /** Allocates the buffers and acquires every plugin. Message or render thread. */
+    void prepare();
+    bool isPrepared() const noexcept                     { return prepared; }
+
+    /** Audio or render thread. Blocks longer than the prepared size are done in parts. */
+    void process (const RenderBlock&) noexcept;
+
+    double getSampleRate() const noexcept                { return options.sampleRate; }
+    int getBlockSize() const noexcept                    { return options.blockSize; }
+    juce::uint32 getEditChangeCount() const noexcept     { return editChangeCount; }
+    int getNumTrackNodes() const noexcept                { return (int) nodes.size(); }
+    const TrackNode& getTrackNode (int i) const          { return nodes[(size_t) i]; }
+    const std::vector<Plugin::Ptr>& getMasterPlugins() const   { return masterPlugins; }
+
+    /** Every plugin the graph runs, once each. */
+    std::vector<Plugin*> getAllPlugins() const;
+
+    // Filled by the builder.
+    std::vector<TrackNode> nodes;
+    std::vector<Plugin::Ptr> masterPlugins;     // master plugins, then the master volume
+
+private:
+    RenderGraphOptions options;
+    juce::uint32 editChangeCount;
+    bool prepared = false;
+    std::vector<Plugin*> acquiredPlugins;
+    juce::AudioBuffer<float> masterAudio;
+    std::unique_ptr<MidiMessageArray> masterMidi;
+
+    void processPart (const RenderBlock&, int offset, int numSamples) noexcept;
+    void renderNodeContent (TrackNode&, const RenderBlock&, double editTime, int numSamples) noexcept;
+    void runPlugins (const std::vector<Plugin::Ptr>&, juce::AudioBuffer<float>&, MidiMessageArray&,
+                     const RenderBlock&, double editTime, int numSamples) noexcept;
+};
+
+/** Compiles the edit as it is now. Message thread. */
+std::unique_ptr<RenderGraph> buildRenderGraph (Edit&, const RenderGraphOptions&);
+
+} // namespace daw

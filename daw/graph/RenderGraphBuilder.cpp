@@ -1,0 +1,175 @@
+#include "daw/graph/RenderGraph.h"
+#include "daw/model/Edit.h"
+#include "daw/model/AudioTrack.h"
+#include "daw/model/EditUtilities.h"
+#include "daw/model/MidiClip.h"
+#include "daw/model/WaveAudioClip.h"
+#include "daw/engine/Engine.h"
+
+#include <map>
+
+namespace daw
+{
+
+namespace
+{
+    /** How many tracks lie between a track and the master; sources always lie deeper than the
+        tracks they feed, so processing deepest first puts sources before destinations. */
+    int routingDepth (AudioTrack& track)
+    {
+        int depth = 0;
+
+        for (auto* t = track.getOutput().getDestinationTrack(); t != nullptr && depth < 400;
+             t = t->getOutput().getDestinationTrack())
+            ++depth;
+
+        return depth;
+    }
+
+    bool feedsInto (AudioTrack& source, AudioTrack& dest)
+    {
+        int depth = 0;
+
+        for (auto* t = source.getOutput().getDestinationTrack(); t != nullptr && depth++ < 400;
+             t = t->getOutput().getDestinationTrack())
+            if (t == &dest)
+                return true;
+
+        return false;
+    }
+
+    std::vector<Plugin::Ptr> pluginsToRun (const juce::ReferenceCountedArray<Plugin>& list, EngineBehaviour& behaviour)
+    {
+        std::vector<Plugin::Ptr> result;
+        const bool dropBypassed = behaviour.shouldBypassedPluginsBeRemovedFromPlaybackGraph();
+
+        for (auto* p : list)
+            if (! dropBypassed || p->isEnabled())
+                result.push_back (p);
+
+        return result;
+    }
+
+    void addClipSources (RenderGraph::TrackNode& node, AudioTrack& track, Edit& edit, double sampleRate)
+    {
+        const auto& tempoMap = edit.tempoSequence.getInternalSequence();
+
+        for (auto* clip : track.getClips())
+        {
+            RenderGraph::ClipSource source;
+            const auto pos = clip->getPosition();
+            source.start = pos.time.start;
+            source.end = pos.time.end;
+            source.offset = pos.offset;
+
+            if (clip->isMuted() || pos.time.isEmpty())
+                continue;
+
+            if (auto* midi = dynamic_cast<MidiClip*> (clip))
+            {
+                source.midi = MidiEventList::fromClip (*midi, tempoMap);
+            }
+            else if (auto* wave = dynamic_cast<AudioClipBase*> (clip))
+            {
+                source.audio = edit.engine.getAudioFileCache().getDecoded (wave->getSourceFile(), sampleRate);
+
+                if (source.audio == nullptr)
+                    continue;
+
+                const float gain = juce::Decibels::decibelsToGain (wave->getGainDB(), -100.0f);
+                const float pan = wave->getPan();
+                source.gainLeft = gain * juce::jmin (1.0f, 1.0f - pan);
+                source.gainRight = gain * juce::jmin (1.0f, 1.0f + pan);
+            }
+            else
+            {
+                continue;
+            }
+
+            node.clips.push_back (std::move (source));
+        }
+    }
+}
+
+std::unique_ptr<RenderGraph> buildRenderGraph (Edit& edit, const RenderGraphOptions& options)
+{
+    auto graph = std::make_unique<RenderGraph> (options, edit.getChangeCount());
+    auto& behaviour = edit.engine.getEngineBehaviour();
+
+    const auto allTracks = getAllTracks (edit);
+    std::vector<AudioTrack*> marked, included;
+
+    for (int i = 0; i < allTracks.size(); ++i)
+        if (auto* at = dynamic_cast<AudioTrack*> (allTracks[i]))
+            if (! options.tracksToDo.has_value() || (*options.tracksToDo)[i])
+                marked.push_back (at);
+
+    // A marked track needs the tracks it feeds, even unmarked ones, to be heard.
+    auto isIncluded = [&] (AudioTrack* t) { return std::find (included.begin(), included.end(), t) != included.end(); };
+
+    for (auto* t : marked)
+        for (auto* d = t; d != nullptr && ! isIncluded (d); d = d->getOutput().getDestinationTrack())
+            included.push_back (d);
+
+    std::stable_sort (included.begin(), included.end(),
+                      [] (AudioTrack* a, AudioTrack* b) { return routingDepth (*a) > routingDepth (*b); });
+
+    // Solo: a soloed track, the tracks it feeds and solo-isolated tracks play; renders of chosen
+    // tracks ignore solo.
+    std::vector<AudioTrack*> soloed;
+
+    if (! options.tracksToDo.has_value())
+        for (auto* t : included)
+            if (t->isSolo (false))
+                soloed.push_back (t);
+
+    auto isAudibleBySolo = [&] (AudioTrack& t)
+    {
+        if (soloed.empty() || t.isSolo (false) || t.isSoloIsolate())
+            return true;
+
+        for (auto* s : soloed)
+            if (feedsInto (*s, t))
+                return true;
+
+        return false;
+    };
+
+    std::map<AudioTrack*, int> indexOf;
+
+    for (size_t i = 0; i < included.size(); ++i)
+        indexOf[included[i]] = (int) i;
+
+    for (auto* t : included)
+    {
+        RenderGraph::TrackNode node;
+        node.name = t->getName();
+        node.playsOwnContent = std::find (marked.begin(), marked.end(), t) != marked.end();
+        node.audible = ! t->isMuted (false) && isAudibleBySolo (*t);
+
+        if (auto* dest = t->getOutput().getDestinationTrack())
+            node.destination = indexOf.count (dest) > 0 ? indexOf[dest] : -1;
+
+        if (options.usePlugins)
+            node.plugins = pluginsToRun (t->pluginList.getPlugins(), behaviour);
+
+        if (node.playsOwnContent)
+            addClipSources (node, *t, edit, options.sampleRate);
+
+        node.liveMidi = t->getLiveMidiFifo();
+        graph->nodes.push_back (std::move (node));
+    }
+
+    if (options.usePlugins)
+    {
+        graph->masterPlugins = pluginsToRun (edit.getMasterPluginList().getPlugins(), behaviour);
+
+        if (auto masterVolume = edit.getMasterVolumePluginObject())
+            if (! behaviour.shouldBypassedPluginsBeRemovedFromPlaybackGraph() || masterVolume->isEnabled())
+                graph->masterPlugins.push_back (masterVolume);
+    }
+
+    return graph;
+}
+
+} // namespace daw

@@ -1,0 +1,225 @@
+#include "DawTestHelpers.h"
+#include "TestPlugins.h"
+#include "AudioMeasure.h"
+
+namespace daw::test
+{
+
+namespace
+{
+    /** Track 0 holds the sine synth; tracks 1 and 2 are MIDI tracks routed to it. */
+    struct SynthEdit : public EditFixture
+    {
+        SynthEdit()
+        {
+            registerTestPlugins (*engine);
+            edit->ensureNumberOfAudioTracks (3);
+            synth = dynamic_cast<SineSynth*> (addPlugin (track (0), SineSynth::xmlTypeName).get());
+            track (1).getOutput().setOutputToTrack (&track (0));
+            track (2).getOutput().setOutputToTrack (&track (0));
+        }
+
+        Plugin::Ptr addPlugin (AudioTrack& t, const char* type)
+        {
+            auto p = edit->getPluginCache().createNewPlugin (type, {});
+            t.pluginList.insertPlugin (p, 0, nullptr);
+            return p;
+        }
+
+        MidiClip* addNoteClip (AudioTrack& t, double start, double end, int note, int channel)
+        {
+            auto clip = t.insertClipWithState ({}, "notes", TrackItem::Type::midi,
+                                               { TimeRange::between (start, end), 0.0 }, false, false);
+            auto* midi = dynamic_cast<MidiClip*> (clip.get());
+            midi->getSequence().setMidiChannel (channel);
+            const auto lengthBeats = edit->tempoSequence.toBeats (TimePosition::fromSeconds (end)).inBeats()
+                                      - edit->tempoSequence.toBeats (TimePosition::fromSeconds (start)).inBeats();
+            midi->getSequence().addNote (note, BeatPosition::fromBeats (0.0), BeatDuration::fromBeats (lengthBeats), 100);
+            return midi;
+        }
+
+        SineSynth* synth = nullptr;
+    };
+}
+
+TEST_F (SynthEdit, RoutedMidiClipSoundsAtItsTimeAndPitchOnItsChannel)
+{
+    synth->state.setProperty ("channel", 3, nullptr);
+    addNoteClip (track (1), 1.0, 2.0, 69, 3);
+
+    auto out = renderEdit (*edit, 0.0, 3.0);
+
+    EXPECT_NEAR (firstSoundTime (out), 1.0, 1.0 / testSampleRate + 1.0e-9);
+    EXPECT_NEAR (frequencyBetween (out, 1.1, 1.9), 440.0, 0.5);
+    EXPECT_LT (rmsBetween (out, 2.01, 3.0), 1.0e-6);    // note-off at the clip end
+    EXPECT_GT (rmsBetween (out, 1.1, 1.9), 0.05);
+}
+
+TEST_F (SynthEdit, ClipOnAnotherChannelIsNotHeardBySynthListeningElsewhere)
+{
+    synth->state.setProperty ("channel", 3, nullptr);
+    addNoteClip (track (1), 1.0, 2.0, 69, 4);
+
+    auto out = renderEdit (*edit, 0.0, 2.0);
+    EXPECT_LT (rmsBetween (out, 0.0, 2.0), 1.0e-6);
+}
+
+TEST_F (SynthEdit, MidiChannelChangeOfTheListIsFollowed)
+{
+    synth->state.setProperty ("channel", 5, nullptr);
+    auto* clip = addNoteClip (track (1), 0.5, 1.5, 69, 4);
+    clip->getSequence().setMidiChannel (5);
+
+    auto out = renderEdit (*edit, 0.0, 2.0);
+    EXPECT_GT (rmsBetween (out, 0.6, 1.4), 0.05);
+}
+
+namespace
+{
+    struct LevelCase
+    {
+        const char* name;
+        std::function<void (SynthEdit&)> change;
+        bool heard440, heard880;
+    };
+}
+
+class MuteSoloRouting : public SynthEdit, public ::testing::WithParamInterface<LevelCase> {};
+
+TEST_P (MuteSoloRouting, ChangeWhatIsHeard)
+{
+    // Track 1 plays A4 (440 Hz), track 2 A5 (880 Hz), both into the synth on track 0.
+    addNoteClip (track (1), 0.0, 1.0, 69, 1);
+    addNoteClip (track (2), 0.0, 1.0, 81, 1);
+    GetParam().change (*this);
+
+    auto out = renderEdit (*edit, 0.0, 1.0);
+
+    // A 440 Hz sine alone keeps its zero crossings; with 880 Hz mixed in the crossings double.
+    const double rms = rmsBetween (out, 0.1, 0.9);
+    const double freq = frequencyBetween (out, 0.1, 0.9);
+    const auto& c = GetParam();
+
+    if (! c.heard440 && ! c.heard880)
+    {
+        EXPECT_LT (rms, 1.0e-6);
+        return;
+    }
+
+    EXPECT_GT (rms, 0.05);
+
+    if (c.heard440 != c.heard880)
+        EXPECT_NEAR (freq, c.heard440 ? 440.0 : 880.0, 1.0);
+}
+
+INSTANTIATE_TEST_SUITE_P (Daw, MuteSoloRouting, ::testing::Values (
+    LevelCase { "both", [] (SynthEdit&) {}, true, true },
+    LevelCase { "sourceMuted", [] (SynthEdit& e) { e.track (2).setMute (true); }, true, false },
+    LevelCase { "destinationMuted", [] (SynthEdit& e) { e.track (0).setMute (true); }, false, false },
+    LevelCase { "sourceSoloed", [] (SynthEdit& e) { e.track (1).setSolo (true); }, true, false },
+    LevelCase { "destinationSoloed", [] (SynthEdit& e) { e.track (0).setSolo (true); }, false, false },
+    LevelCase { "otherTrackSoloed", [] (SynthEdit& e) { e.edit->ensureNumberOfAudioTracks (4); e.track (3).setSolo (true); }, false, false },
+    LevelCase { "routedToMaster", [] (SynthEdit& e) { e.track (2).getOutput().setOutputToTrack (nullptr); }, true, false }
+), [] (const auto& info) { return std::string (info.param.name); });
+
+TEST_F (SynthEdit, GainPluginsAndBypassScaleTheMeasuredLevel)
+{
+    addNoteClip (track (1), 0.0, 1.0, 69, 1);
+    const double reference = rmsBetween (renderEdit (*edit, 0.0, 1.0), 0.1, 0.9);
+
+    auto gain = addPlugin (track (0), GainPlugin::xmlTypeName);
+    gain->state.setProperty ("gain", 0.5, nullptr);
+    track (0).pluginList.insertPlugin (gain, -1, nullptr);    // after the synth
+    EXPECT_NEAR (rmsBetween (renderEdit (*edit, 0.0, 1.0), 0.1, 0.9), reference * 0.5, reference * 0.01);
+
+    gain->setEnabled (false);
+    EXPECT_NEAR (rmsBetween (renderEdit (*edit, 0.0, 1.0), 0.1, 0.9), reference, reference * 0.01);
+
+    auto master = edit->getPluginCache().createNewPlugin (GainPlugin::xmlTypeName, {});
+    master->state.setProperty ("gain", 0.25, nullptr);
+    edit->getMasterPluginList().insertPlugin (master, 0, nullptr);
+    EXPECT_NEAR (rmsBetween (renderEdit (*edit, 0.0, 1.0), 0.1, 0.9), reference * 0.25, reference * 0.01);
+}
+
+
+TEST_F (SynthEdit, ClipStateInTheOriginalXmlFormatPlays)
+{
+    synth->state.setProperty ("channel", 2, nullptr);
+    auto tree = treeFromXml ("<MIDICLIP><SEQUENCE ver='1' channelNumber='2'>"
+                             "<NOTE p='69' b='2' l='2' v='100' c='0'/>"
+                             "<NOTE p='81' b='0' l='1' v='100' c='0' m='1'/>"
+                             "</SEQUENCE></MIDICLIP>");
+    // At 120 bpm beat 2 of a clip starting at 1 s is 2 s; the muted note never plays.
+    track (1).insertClipWithState (tree, "xml", TrackItem::Type::midi, { TimeRange::between (1.0, 4.0), 0.0 }, true, false);
+
+    auto out = renderEdit (*edit, 0.0, 4.0);
+    EXPECT_NEAR (firstSoundTime (out), 2.0, 2.0 / testSampleRate);
+    EXPECT_NEAR (frequencyBetween (out, 2.1, 2.9), 440.0, 0.5);
+    EXPECT_LT (rmsBetween (out, 3.01, 4.0), 1.0e-6);
+}
+
+TEST_F (SynthEdit, LiveMidiReachesTheSynthInTheNextBlockWithoutPlaying)
+{
+    RenderGraphOptions options;
+    options.sampleRate = testSampleRate;
+    auto graph = buildRenderGraph (*edit, options);
+    graph->prepare();
+
+    track (1).injectLiveMidiMessage (juce::MidiMessage::noteOn (1, 69, (juce::uint8) 100), 0);
+
+    juce::AudioBuffer<float> out (2, 512);
+    out.clear();
+    RenderBlock block;
+    block.output = &out;
+    block.numSamples = 512;
+    block.isPlaying = false;
+    graph->process (block);
+
+    EXPECT_GT (out.getRMSLevel (0, 0, 512), 0.05);
+    EXPECT_EQ (track (1).getLiveMidiFifo()->getNumReady(), 0);
+}
+
+TEST_F (SynthEdit, RebuildingTheGraphWhileOneRendersDoesNotReinitialisePlugins)
+{
+    RenderGraphOptions options;
+    options.sampleRate = testSampleRate;
+    auto first = buildRenderGraph (*edit, options);
+    first->prepare();
+    EXPECT_EQ (synth->numInitialise, 1);
+
+    auto second = buildRenderGraph (*edit, options);
+    second->prepare();
+    first.reset();
+    EXPECT_EQ (synth->numInitialise, 1);
+    EXPECT_EQ (synth->numDeinitialise, 0);
+
+    second.reset();
+    EXPECT_EQ (synth->numDeinitialise, 1);
+}
+
+TEST_F (SynthEdit, BypassedPluginsLeaveTheGraphWhenTheBehaviourSaysSo)
+{
+    struct RemoveBypassed : public EngineBehaviour
+    {
+        bool shouldBypassedPluginsBeRemovedFromPlaybackGraph() override  { return true; }
+    };
+
+    juce::ignoreUnused (this);
+    Engine removing ("DawTests", nullptr, std::make_unique<RemoveBypassed>());
+    registerTestPlugins (removing);
+    auto otherEdit = createTestEdit (removing);
+    auto gain = otherEdit->getPluginCache().createNewPlugin (GainPlugin::xmlTypeName, {});
+    getAudioTracks (*otherEdit)[0]->pluginList.insertPlugin (gain, 0, nullptr);
+    gain->setEnabled (false);
+
+    auto graph = buildRenderGraph (*otherEdit, {});
+    for (auto* p : graph->getAllPlugins())
+        EXPECT_NE (p, gain.get());
+
+    gain->setEnabled (true);
+    auto withGain = buildRenderGraph (*otherEdit, {});
+    const auto all = withGain->getAllPlugins();
+    EXPECT_NE (std::find (all.begin(), all.end(), gain.get()), all.end());
+}
+
+} // namespace daw::test

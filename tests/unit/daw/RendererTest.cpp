@@ -1,0 +1,125 @@
+#include "DawTestHelpers.h"
+#include "TestPlugins.h"
+#include "daw/render/Renderer.h"
+
+namespace daw::test
+{
+
+namespace
+{
+    /** Runs render jobs on a thread of its own, the way an application's runner does. */
+    struct ThreadedUI : public UIBehaviour
+    {
+        void runTaskWithProgressBar (ThreadPoolJobWithProgress& job) override
+        {
+            std::thread worker ([&job] { while (job.runJob() == juce::ThreadPoolJob::jobNeedsRunningAgain) {} });
+            worker.join();
+            ++numJobsRun;
+        }
+
+        int numJobsRun = 0;
+    };
+
+    struct RenderFixture : public ::testing::Test
+    {
+        RenderFixture()
+        {
+            auto ui = std::make_unique<ThreadedUI>();
+            threadedUI = ui.get();
+            engine = std::make_unique<Engine> ("DawRenderTests", std::move (ui));
+            registerTestPlugins (*engine);
+            edit = createTestEdit (*engine);
+            edit->ensureNumberOfAudioTracks (2);
+
+            auto synth = edit->getPluginCache().createNewPlugin (SineSynth::xmlTypeName, {});
+            tracks()[0]->pluginList.insertPlugin (synth, 0, nullptr);
+            tracks()[1]->getOutput().setOutputToTrack (tracks()[0]);
+
+            auto clip = tracks()[1]->insertClipWithState ({}, "n", TrackItem::Type::midi,
+                                                         { TimeRange::between (5.0, 6.0), 0.0 }, false, false);
+            dynamic_cast<MidiClip*> (clip.get())->getSequence().addNote (69, {}, BeatDuration::fromBeats (2.0), 100);
+        }
+
+        ~RenderFixture() override
+        {
+            edit.reset();
+            engine.reset();
+            dir.deleteRecursively();
+        }
+
+        juce::Array<AudioTrack*> tracks()     { return getAudioTracks (*edit); }
+
+        juce::BigInteger allAudioTracks()
+        {
+            juce::BigInteger bits;
+            auto all = getAllTracks (*edit);
+            for (int i = 0; i < all.size(); ++i)
+                if (all[i]->isAudioTrack())
+                    bits.setBit (i);
+            return bits;
+        }
+
+        juce::ScopedJuceInitialiser_GUI init;
+        juce::File dir { juce::File::createTempFile ("dawRender") };
+        ThreadedUI* threadedUI = nullptr;
+        std::unique_ptr<Engine> engine;
+        std::unique_ptr<Edit> edit;
+    };
+}
+
+TEST_F (RenderFixture, RendersMarkedTracksIntoA24BitWavOfTheRange)
+{
+    const auto file = dir.getChildFile ("bounce.wav");
+    ASSERT_TRUE (Renderer::renderToFile ("Bounce", file, *edit, TimeRange::between (4.0, edit->getLength().inSeconds()),
+                                         allAudioTracks(), true, {}, true));
+    EXPECT_EQ (threadedUI->numJobsRun, 1);
+
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+    ASSERT_NE (reader, nullptr);
+    EXPECT_EQ (reader->bitsPerSample, 24u);
+    EXPECT_EQ (reader->numChannels, 2u);
+    EXPECT_DOUBLE_EQ (reader->sampleRate, 44100.0);
+    EXPECT_EQ (reader->lengthInSamples, 2 * 44100);    // [4, 6) s
+
+    juce::AudioBuffer<float> audio (2, (int) reader->lengthInSamples);
+    reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
+
+    // Silent for the first second (edit time 4 to 5), then the note until the clip ends at 6.
+    EXPECT_LT (audio.getRMSLevel (0, 0, 44100 - 10), 1.0e-4);
+    EXPECT_GT (audio.getRMSLevel (0, 44100 + 100, 44000 - 200), 0.05);
+}
+
+TEST_F (RenderFixture, UnmarkedOrMutedTracksAreLeftOut)
+{
+    const auto file = dir.getChildFile ("none.wav");
+    EXPECT_FALSE (Renderer::renderToFile ("Bounce", file, *edit, TimeRange::between (4.0, 6.0), {}, true, {}, false));
+    EXPECT_FALSE (file.exists());
+
+    tracks()[0]->setMute (true);
+    const auto muted = dir.getChildFile ("muted.wav");
+    ASSERT_TRUE (Renderer::renderToFile ("Bounce", muted, *edit, TimeRange::between (4.0, 6.0), allAudioTracks(), true, {}, false));
+
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (muted));
+    ASSERT_NE (reader, nullptr);
+    juce::AudioBuffer<float> audio (2, (int) reader->lengthInSamples);
+    reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
+    EXPECT_LT (audio.getRMSLevel (0, 0, audio.getNumSamples()), 1.0e-6);
+}
+
+TEST (DawRenderer, DefaultUiBehaviourNeverRunsTheJob)
+{
+    juce::ScopedJuceInitialiser_GUI init;
+    Engine engine ("DawRenderTests");
+    auto edit = createTestEdit (engine);
+    const auto file = juce::File::createTempFile ("never.wav");
+
+    EXPECT_FALSE (Renderer::renderToFile ("Bounce", file, *edit, TimeRange::between (0.0, 1.0), juce::BigInteger (1 << 5),
+                                          true, {}, true));
+    file.deleteFile();
+}
+
+} // namespace daw::test
