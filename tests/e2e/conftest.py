@@ -1,0 +1,126 @@
+"""Fixtures that start the real engine under its own Xvfb with its own HOME."""
+
+import os
+import subprocess
+import tempfile
+import time
+
+import pytest
+import zmq
+
+REQUEST_PORT = 5562
+PUBLISH_PORT = 5561
+BINARY = os.environ.get("TEMBREL_BINARY",
+                        os.path.join(os.path.dirname(__file__), "../../build/bin/Tembrel"))
+
+# A SUB socket receives nothing for a while after connecting.
+SUBSCRIBER_SETTLE_S = 0.3
+# Requests within the first 100 ms of the responder are discarded.
+DISCARD_WINDOW_S = 0.1
+
+
+@pytest.fixture(scope="module")
+def display():
+    """A private X server; the number is chosen by Xvfb itself."""
+    read_end, write_end = os.pipe()
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-nolisten", "tcp"],
+                            pass_fds=(write_end,), stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    with os.fdopen(read_end) as numbers:
+        number = numbers.readline().strip()
+    assert number, "Xvfb did not start"
+    yield ":" + number
+    xvfb.terminate()
+    xvfb.wait(timeout=10)
+
+
+@pytest.fixture
+def home():
+    with tempfile.TemporaryDirectory(prefix="tembrel-home-") as path:
+        yield path
+
+
+class Engine:
+    """One running engine process with its standard output lines and its sockets."""
+
+    def __init__(self, display, home, args=(), cwd=None):
+        env = dict(os.environ, HOME=home, DISPLAY=display)
+        env.pop("XDG_CONFIG_HOME", None)
+        self.context = zmq.Context()
+        self.process = subprocess.Popen([BINARY, *args], stdout=subprocess.PIPE,
+                                        stderr=subprocess.DEVNULL, env=env, cwd=cwd or home,
+                                        text=True)
+        self.lines = []
+        self._request = None
+
+    def read_startup_lines(self):
+        for _ in range(2):
+            self.lines.append(self.process.stdout.readline().rstrip("\n"))
+        return self.lines
+
+    def wait_ready(self):
+        """Waits for both start-up lines and for the end of the discard window."""
+        self.read_startup_lines()
+        assert self.lines[1] == "Initialization finished", self.lines
+        time.sleep(DISCARD_WINDOW_S + 0.1)
+        return self
+
+    def request_socket(self):
+        socket = self.context.socket(zmq.REQ)
+        socket.setsockopt(zmq.LINGER, 0)
+        socket.setsockopt(zmq.RCVTIMEO, 5000)
+        socket.connect(f"tcp://127.0.0.1:{REQUEST_PORT}")
+        return socket
+
+    def request(self, payload):
+        """Sends one request (bytes, str or a list of frames) and returns the reply text."""
+        if self._request is None:
+            self._request = self.request_socket()
+        if isinstance(payload, list):
+            self._request.send_multipart(payload)
+        else:
+            self._request.send(payload.encode() if isinstance(payload, str) else payload)
+        return self._request.recv().decode("utf-8", errors="surrogateescape")
+
+    def subscriber(self):
+        socket = self.context.socket(zmq.SUB)
+        socket.setsockopt(zmq.LINGER, 0)
+        socket.setsockopt(zmq.RCVTIMEO, 3000)
+        socket.setsockopt(zmq.SUBSCRIBE, b"")
+        socket.connect(f"tcp://127.0.0.1:{PUBLISH_PORT}")
+        time.sleep(SUBSCRIBER_SETTLE_S)
+        return socket
+
+    def wait(self, timeout):
+        return self.process.wait(timeout=timeout)
+
+    def stop(self):
+        if self.process.poll() is None:
+            try:
+                self.request('{"cmd":"quit"}')
+                self.process.wait(timeout=10)
+            except Exception:
+                self.process.kill()
+                self.process.wait()
+        self.process.stdout.close()
+        self.context.destroy(linger=0)
+
+
+@pytest.fixture
+def start_engine(display, home):
+    """Starts engines on demand and makes sure every one of them ends with the test."""
+    engines = []
+
+    def start(args=(), home_dir=None, cwd=None):
+        engine = Engine(display, home_dir or home, args, cwd)
+        engines.append(engine)
+        return engine
+
+    yield start
+    for engine in engines:
+        engine.stop()
+
+
+@pytest.fixture
+def engine(start_engine):
+    return start_engine().wait_ready()
