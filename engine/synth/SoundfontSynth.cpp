@@ -11,8 +11,8 @@ const char* SoundfontSynth::xmlTypeName = "sfsynth";
 
 namespace
 {
-    constexpr int numChannels = 16;
-    constexpr int tuningBank = 1;
+    constexpr int numChannels = NoteRetuner::numChannels;
+    constexpr int tuningBank = NoteRetuner::tuningBank;
     constexpr int polyphony = 64;
 
     /** FluidSynth's warnings and notes would be printed from the audio thread (a note on without a
@@ -61,6 +61,7 @@ SoundfontSynth::SoundfontSynth (const PluginCreationInfo& info)
 
     synth = new_fluid_synth (settings);
     SharedSoundfonts::attachTo (synth);
+    retuner = std::make_unique<NoteRetuner> (*synth);
 
     fluid_synth_set_gain (synth, 1.0f);
 
@@ -126,6 +127,8 @@ void SoundfontSynth::selectTunings()
 
         return table;
     }();
+
+    retuner->reset();
 
     for (int channel = 0; channel < numChannels; ++channel)
     {
@@ -348,7 +351,9 @@ void SoundfontSynth::handleMidiMessage (const juce::uint8* data, int numBytes) n
         case 0x90:
             if (data2 > 0)
             {
-                if (fluid_synth_noteon (synth, channel, data1, data2) != FLUID_OK)
+                if (fluid_synth_noteon (synth, channel, data1, data2) == FLUID_OK)
+                    retuner->noteStarted (channel, data1);
+                else
                     pendingNoteFailures.fetch_add (1);
 
                 break;
@@ -393,8 +398,11 @@ void SoundfontSynth::handleSystemExclusive (const juce::uint8* message, int numB
         return;
     }
 
-    // FluidSynth acts on MIDI Tuning Standard messages (a tuning change copies the tuning inside
-    // FluidSynth) and ignores most others.
+    if (retuner->handleSystemExclusive (d, length))
+        return;
+
+    // FluidSynth acts on the other MIDI Tuning Standard messages (copying the tuning it changes)
+    // and ignores most of the rest.
     char response[1] = {};
     int responseLength = 0, handled = 0;
     fluid_synth_sysex (synth, reinterpret_cast<const char*> (d), length, response, &responseLength, &handled, 0);

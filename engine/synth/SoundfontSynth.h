@@ -1,6 +1,7 @@
 #pragma once
 
 #include "daw/Plugin.h"
+#include "NoteRetuner.h"
 
 #include <fluidsynth.h>
 
@@ -18,8 +19,9 @@ namespace daw
     default) shifts all channels through the coarse and fine tune generators.
 
     Threads: construction, loadSoundfont, setGain and destruction on the message thread;
-    applyToBuffer on the audio (or render) thread, which never locks, waits or allocates of its own
-    (see handleMidiMessage for what FluidSynth itself does); setMasterTuning on any thread.
+    applyToBuffer on the audio (or render) thread, which never locks, waits or allocates (only
+    tuning messages other than single-note changes of the channel tunings make FluidSynth
+    allocate); setMasterTuning on any thread.
     Loading a SoundFont never overlaps a rendering block: the audio thread skips blocks while a
     load runs, and the load waits for a block that was already running to finish. */
 class SoundfontSynth : public Plugin,
@@ -112,6 +114,7 @@ private:
     //==============================================================================
     fluid_settings_t* settings = nullptr;
     fluid_synth_t* synth = nullptr;
+    std::unique_ptr<NoteRetuner> retuner;
     int soundfontId = FLUID_FAILED;
     juce::File soundfontFile;
     std::atomic<bool> isLoading { false };

@@ -86,6 +86,51 @@ TEST_F (TuningTest, NoteKeepsItsFractionalPitchAfterTheKeyIsTunedBack)
     EXPECT_NEAR (centsOfNote (1, 60), 0.0, centsTolerance);
 }
 
+TEST_F (TuningTest, RealTimeRetuneMovesTheSoundingNoteAndNonRealTimeWaitsForTheNextNote)
+{
+    auto realTime = key60UpAQuarterOnProgram0;
+    realTime[1] = 0x7f;
+
+    for (auto isRealTime : { true, false })
+    {
+        synth->reset();
+        auto out = render (*synth, 2 * length, { noteOn (0, 1, 60), sysex (length, isRealTime ? realTime : key60UpAQuarterOnProgram0) });
+
+        EXPECT_NEAR (centsBetween (equalTempered (60), pitchOf (out, measureStart, measureLength)), 0.0, centsTolerance);
+        EXPECT_NEAR (centsBetween (equalTempered (60), pitchOf (out, length + measureStart, measureLength)),
+                     isRealTime ? 25.0 : 0.0, centsTolerance) << "real time " << isRealTime;
+
+        EXPECT_NEAR (centsOfNote (1, 60), 25.0, centsTolerance);
+    }
+}
+
+TEST_F (TuningTest, RetuneOfATuningNoChannelPlaysChangesNothing)
+{
+    auto bankZero = key60UpAQuarterOnProgram0;
+    bankZero[5] = 0x00;
+    auto programSixteen = key60UpAQuarterOnProgram0;
+    programSixteen[6] = 0x10;
+
+    EXPECT_NEAR (centsOfNote (1, 60, { sysex (0, bankZero), sysex (0, programSixteen) }), 0.0, centsTolerance);
+}
+
+TEST_F (TuningTest, NoChangeValueLeavesTheKeyAsItIs)
+{
+    const Bytes noChange { 0xf0, 0x7e, 0x7f, 0x08, 0x07, 0x01, 0x00, 0x01, 0x3c, 0x7f, 0x7f, 0x7f, 0xf7 };
+    EXPECT_NEAR (centsOfNote (1, 60, { sysex (0, key60UpAQuarterOnProgram0), sysex (0, noChange) }), 25.0, centsTolerance);
+}
+
+TEST_F (TuningTest, OneMessageRetunesSeveralKeys)
+{
+    const Bytes twoKeys { 0xf0, 0x7e, 0x7f, 0x08, 0x07, 0x01, 0x04, 0x02,
+                          0x40, 0x40, 0x40, 0x00,       // key 64 up half a semitone
+                          0x43, 0x42, 0x00, 0x00,       // key 67 down a whole tone
+                          0xf7 };
+
+    EXPECT_NEAR (centsOfNote (5, 64, { sysex (0, twoKeys) }), 50.0, centsTolerance);
+    EXPECT_NEAR (centsOfNote (5, 67, { noteOff (0, 5, 64) }), -100.0, centsTolerance);
+}
+
 //==============================================================================
 class MasterTuningTest : public TuningTest, public ::testing::WithParamInterface<float> {};
 
