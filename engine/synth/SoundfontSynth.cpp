@@ -29,16 +29,6 @@ namespace
 
         juce::ignoreUnused (done);
     }
-
-    /** Selectable's deletion notice, when the plugin base offers it. */
-    template <typename PluginType>
-    auto notifyDeletion (PluginType& plugin, int) -> decltype (plugin.notifyListenersOfDeletion(), void())
-    {
-        plugin.notifyListenersOfDeletion();
-    }
-
-    template <typename PluginType>
-    void notifyDeletion (PluginType&, long) {}
 }
 
 //==============================================================================
@@ -80,7 +70,7 @@ SoundfontSynth::~SoundfontSynth()
     delete_fluid_synth (synth);
     delete_fluid_settings (settings);
 
-    notifyDeletion (*this, 0);
+    notifyListenersOfDeletion();
 }
 
 //==============================================================================
