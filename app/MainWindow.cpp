@@ -9,7 +9,10 @@ TembrelApp::MainWindow::MainWindow (const juce::String& name)
     setUsingNativeTitleBar (true);
     setContentOwned (new MainComponent(), true);
     setResizable (true, true);
-    centreWithSize (getWidth(), getHeight());
+
+    // Without any display (a headless start) there is no screen to centre on.
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr)
+        centreWithSize (getWidth(), getHeight());
 }
 
 void TembrelApp::MainWindow::closeButtonPressed()

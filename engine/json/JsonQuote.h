@@ -13,6 +13,9 @@ std::string quoteJson (const char* text);
 std::string quoteJson (const juce::String& text);
 std::string quoteJson (const std::string& text);
 
+/** Appends the quoted text to out; the fast path of every writer that builds a std::string. */
+void appendQuotedJson (std::string& out, const char* text, std::size_t length);
+
 std::ostream& writeQuotedJson (std::ostream& out, const std::string& text);
 std::ostream& writeQuotedJson (std::ostream& out, const juce::String& text);
 

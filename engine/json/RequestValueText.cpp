@@ -45,9 +45,14 @@ namespace
         auto length = v.getStringLength();
 
         if (shorten && length >= longStringBytes)
-            out += quoteJson (std::string (v.getString(), shortenedStringBytes) + " ...");
+        {
+            auto cut = std::string (v.getString(), shortenedStringBytes) + " ...";
+            appendQuotedJson (out, cut.data(), cut.size());
+        }
         else
-            out += quoteJson (v.toStdString());
+        {
+            appendQuotedJson (out, v.getString(), length);
+        }
     }
 
     /** Writes a value with an explicit stack of open arrays and objects, so that a request nested
@@ -124,7 +129,8 @@ namespace
             if (isObject)
             {
                 auto member = top.order[index];
-                out += quoteJson (top.container.getMemberKey (member));
+                auto key = top.container.getMemberKey (member);
+                appendQuotedJson (out, key.data(), key.size());
                 out += ":";
                 child = top.container.getMemberValue (member);
             }
