@@ -236,12 +236,16 @@ void SoundfontSynth::renderBlock (const PluginRenderContext& rc) noexcept
 
     auto& dest = *rc.destBuffer;
     auto numDestChannels = dest.getNumChannels();
-    jassert (rc.bufferStartSample >= 0 && rc.bufferStartSample + rc.bufferNumSamples <= dest.getNumSamples());
+    auto start = rc.bufferStartSample;
+
+    // A block reaching past its buffer would be a caller's mistake; it must not write out of bounds.
+    jassert (start >= 0 && start + rc.bufferNumSamples <= dest.getNumSamples());
+    const auto numSamplesInBlock = start < 0 ? 0 : juce::jlimit (0, juce::jmax (0, dest.getNumSamples() - start),
+                                                                   rc.bufferNumSamples);
+    auto remaining = numSamplesInBlock;
 
     auto numTimed = collectBlockMidi (rc);
     int nextMessage = 0;
-    auto remaining = rc.bufferNumSamples;
-    auto start = rc.bufferStartSample;
 
     while (remaining > 0)
     {
@@ -268,8 +272,8 @@ void SoundfontSynth::renderBlock (const PluginRenderContext& rc) noexcept
         start += numSamples;
     }
 
-    for (int channel = 2; channel < numDestChannels; ++channel)
-        dest.clear (channel, rc.bufferStartSample, rc.bufferNumSamples);
+    for (int channel = 2; channel < numDestChannels && numSamplesInBlock > 0; ++channel)
+        dest.clear (channel, rc.bufferStartSample, numSamplesInBlock);
 }
 
 int SoundfontSynth::collectBlockMidi (const PluginRenderContext& rc) noexcept

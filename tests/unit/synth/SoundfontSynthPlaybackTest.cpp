@@ -31,6 +31,18 @@ TEST_F (SynthTest, NoteOnPlaysFourFortyForKeySixtyNineAtItsSample)
     EXPECT_GT (rmsLevel (out, 1, 4000, 30000), 0.05);
 }
 
+TEST_F (SynthTest, PlaysInTuneAtTheRateItIsInitialisedWith)
+{
+    for (auto rate : { 22050.0, 48000.0, 96000.0 })
+    {
+        synth->initialise ({ rate, hostBlockSize });
+        auto out = render (*synth, 65536, { noteOn (0, 1, 69) });
+
+        EXPECT_NEAR (centsBetween (440.0, estimatePitch (out, 0, 8192, 49152, rate)), 0.0, 0.5) << rate;
+        synth->reset();
+    }
+}
+
 TEST_F (SynthTest, NoteStartsWithinOneSynthStepOfItsPosition)
 {
     for (auto position : { 1000, 1056, 3000, 4095 })
