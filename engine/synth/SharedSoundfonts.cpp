@@ -1,6 +1,5 @@
 #include "SharedSoundfonts.h"
 
-#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -10,71 +9,35 @@ namespace daw
 
 namespace
 {
-    struct SharedFile
-    {
-        std::string path;
-        fluid_sfont_t* sfont = nullptr;
-        int id = FLUID_FAILED;
-        int users = 0;
-    };
-
-    /** Holds the shared files in a synthesiser of its own that is never rendered. */
+    /** Holds the shared files in a synthesiser of its own that is never rendered. Files stay
+        loaded for the life of the process: synthesisers that share a file may be rendered on
+        different threads (the device and a bounce), and FluidSynth keeps the use counts that
+        would tell when a file's samples are free again in plain integers, which such rendering
+        could leave wrong. A file that is loaded again later costs nothing. */
     class Library
     {
     public:
-        /** Never destroyed: FluidSynth may still be finishing the deferred release of a file whose
-            samples were sounding when it was unloaded. */
         static Library& get()
         {
             static auto* library = new Library();
             return *library;
         }
 
-        SharedFile* acquire (const char* path)
+        fluid_sfont_t* getOrLoad (const char* path)
         {
             std::lock_guard<std::mutex> sl (lock);
 
             for (auto& file : files)
-            {
-                if (file->path == path)
-                {
-                    ++file->users;
-                    return file.get();
-                }
-            }
+                if (file.path == path)
+                    return file.sfont;
 
             auto id = fluid_synth_sfload (synth, path, 0);
 
             if (id == FLUID_FAILED)
                 return nullptr;
 
-            auto file = std::make_unique<SharedFile>();
-            file->path = path;
-            file->id = id;
-            file->sfont = fluid_synth_get_sfont_by_id (synth, id);
-            file->users = 1;
-            files.push_back (std::move (file));
-            return files.back().get();
-        }
-
-        void release (SharedFile* file)
-        {
-            std::lock_guard<std::mutex> sl (lock);
-
-            if (--file->users > 0)
-                return;
-
-            // FluidSynth defers the deletion by itself while voices still hold samples.
-            fluid_synth_sfunload (synth, file->id, 0);
-
-            for (auto i = files.begin(); i != files.end(); ++i)
-            {
-                if (i->get() == file)
-                {
-                    files.erase (i);
-                    break;
-                }
-            }
+            files.push_back ({ path, fluid_synth_get_sfont_by_id (synth, id) });
+            return files.back().sfont;
         }
 
         int getNumFiles()
@@ -93,15 +56,21 @@ namespace
             synth = new_fluid_synth (settings);
         }
 
+        struct SharedFile
+        {
+            std::string path;
+            fluid_sfont_t* sfont = nullptr;
+        };
+
         std::mutex lock;
         fluid_settings_t* settings = nullptr;
         fluid_synth_t* synth = nullptr;
-        std::vector<std::unique_ptr<SharedFile>> files;
+        std::vector<SharedFile> files;
     };
 
-    SharedFile* getFile (fluid_sfont_t* proxy)
+    fluid_sfont_t* getShared (fluid_sfont_t* proxy)
     {
-        return static_cast<SharedFile*> (fluid_sfont_get_data (proxy));
+        return static_cast<fluid_sfont_t*> (fluid_sfont_get_data (proxy));
     }
 
     //==============================================================================
@@ -109,27 +78,26 @@ namespace
     // audio thread (program changes) and only walk the shared preset list.
     const char* getProxyName (fluid_sfont_t* proxy)
     {
-        return fluid_sfont_get_name (getFile (proxy)->sfont);
+        return fluid_sfont_get_name (getShared (proxy));
     }
 
     fluid_preset_t* getProxyPreset (fluid_sfont_t* proxy, int bank, int program)
     {
-        return fluid_sfont_get_preset (getFile (proxy)->sfont, bank, program);
+        return fluid_sfont_get_preset (getShared (proxy), bank, program);
     }
 
     void startProxyIteration (fluid_sfont_t* proxy)
     {
-        fluid_sfont_iteration_start (getFile (proxy)->sfont);
+        fluid_sfont_iteration_start (getShared (proxy));
     }
 
     fluid_preset_t* nextProxyPreset (fluid_sfont_t* proxy)
     {
-        return fluid_sfont_iteration_next (getFile (proxy)->sfont);
+        return fluid_sfont_iteration_next (getShared (proxy));
     }
 
     int freeProxy (fluid_sfont_t* proxy)
     {
-        Library::get().release (getFile (proxy));
         delete_fluid_sfont (proxy);
         return 0;
     }
@@ -139,20 +107,16 @@ namespace
         if (path == nullptr)
             return nullptr;
 
-        auto* file = Library::get().acquire (path);
+        auto* shared = Library::get().getOrLoad (path);
 
-        if (file == nullptr)
+        if (shared == nullptr)
             return nullptr;
 
         auto* proxy = new_fluid_sfont (getProxyName, getProxyPreset, startProxyIteration, nextProxyPreset, freeProxy);
 
-        if (proxy == nullptr)
-        {
-            Library::get().release (file);
-            return nullptr;
-        }
+        if (proxy != nullptr)
+            fluid_sfont_set_data (proxy, shared);
 
-        fluid_sfont_set_data (proxy, file);
         return proxy;
     }
 

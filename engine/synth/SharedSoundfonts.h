@@ -11,18 +11,17 @@ namespace daw
     is read once into a private synthesiser that never renders; every synthesiser that loads the
     file gets a light SoundFont of its own that hands out the shared presets. A preset starts its
     voices in the synthesiser that plays the note, so channels, tunings, generators and voices stay
-    per synthesiser while the sample data is shared. The file is released when the last
-    synthesiser that uses it unloads it or is deleted.
-
-    Synthesisers that share a file must be rendered by one thread at a time: the shared data keeps
-    plain (non-atomic) use counts that starting and ending voices change. */
+    per synthesiser while the sample data is shared. A file stays loaded for the life of the
+    process once a synthesiser has asked for it, so synthesisers that share it may render on
+    different threads: FluidSynth's use counts of the shared data, which such rendering could
+    leave wrong, then never decide when the data is freed. */
 namespace SharedSoundfonts
 {
     /** Makes fluid_synth_sfload on this synthesiser take SoundFonts from the shared set. Call once,
         right after creating the synthesiser (message thread). */
     void attachTo (fluid_synth_t*);
 
-    /** How many distinct files are held now. */
+    /** How many distinct files are held. */
     int getNumFilesHeld();
 }
 

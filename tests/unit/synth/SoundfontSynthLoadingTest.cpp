@@ -115,24 +115,20 @@ TEST_F (LoadingTest, SynthsOnTheSameFileShareItAndPlayIndependently)
     EXPECT_NEAR (centsOfKey60 (*second), 0.0, centsTolerance);
 
     first.reset();
-    EXPECT_EQ (daw::SharedSoundfonts::getNumFilesHeld(), before + 1);
     EXPECT_NEAR (centsOfKey60 (*second), 0.0, centsTolerance);
-
-    second.reset();
-    EXPECT_EQ (daw::SharedSoundfonts::getNumFilesHeld(), before);
 }
 
-TEST_F (LoadingTest, LoadingAnotherFileReleasesTheSharedOne)
+TEST_F (LoadingTest, FileStaysSharedAfterItsLastSynthesiserLetsGo)
 {
-    auto before = daw::SharedSoundfonts::getNumFilesHeld();
     auto other = writeTinySoundFont (folder.getFile(), "other.sf2");
-
     ASSERT_TRUE (synth->loadSoundfont (other));
-    EXPECT_EQ (daw::SharedSoundfonts::getNumFilesHeld(), before);
+    auto held = daw::SharedSoundfonts::getNumFilesHeld();
 
-    // The synthesiser still plays after its notes were cut by the switch.
+    // Switching away while a note sounds and back again reuses what is held.
     render (*synth, 4096, { noteOn (0, 1, 69) });
     ASSERT_TRUE (synth->loadSoundfont (soundFont));
+    ASSERT_TRUE (synth->loadSoundfont (other));
+    EXPECT_EQ (daw::SharedSoundfonts::getNumFilesHeld(), held);
     EXPECT_GT (rmsLevel (render (*synth, 4096, { noteOn (0, 1, 69) }), 0, 2048, 2048), 0.05);
 }
 
