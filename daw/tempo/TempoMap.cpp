@@ -116,51 +116,42 @@ Sequence::Sequence (std::vector<TempoChange> tempos, std::vector<TimeSigChange> 
     }
 }
 
-double Sequence::toTime (double beats) const noexcept
+const Sequence::Section& Sequence::lastSectionWhere (bool (*startsBy) (const Section&, double), double value) const noexcept
 {
+    // Section 0 also serves everything before it: negative beats and times extrapolate backwards.
     size_t index = 0;
 
-    for (size_t i = 1; i < sections.size(); ++i)
-    {
-        if (sections[i].startBeat > beats)
-            break;
-
+    for (size_t i = 1; i < sections.size() && startsBy (sections[i], value); ++i)
         index = i;
-    }
 
-    const auto& s = sections[index];
+    return sections[index];
+}
+
+const Sequence::Section& Sequence::sectionForBeat (double beats) const noexcept
+{
+    return lastSectionWhere ([] (const Section& s, double b) { return s.startBeat <= b; }, beats);
+}
+
+const Sequence::Section& Sequence::sectionForTime (double seconds) const noexcept
+{
+    return lastSectionWhere ([] (const Section& s, double t) { return s.startTime <= t; }, seconds);
+}
+
+double Sequence::toTime (double beats) const noexcept
+{
+    const auto& s = sectionForBeat (beats);
     return s.startTime + (beats - s.startBeat) * s.secondsPerBeat;
 }
 
 double Sequence::toBeats (double seconds) const noexcept
 {
-    size_t index = 0;
-
-    for (size_t i = 1; i < sections.size(); ++i)
-    {
-        if (sections[i].startTime > seconds)
-            break;
-
-        index = i;
-    }
-
-    const auto& s = sections[index];
+    const auto& s = sectionForTime (seconds);
     return s.startBeat + (seconds - s.startTime) / s.secondsPerBeat;
 }
 
 double Sequence::getBpmAtTime (double seconds) const noexcept
 {
-    size_t index = 0;
-
-    for (size_t i = 1; i < sections.size(); ++i)
-    {
-        if (sections[i].startTime > seconds)
-            break;
-
-        index = i;
-    }
-
-    return sections[index].bpm;
+    return sectionForTime (seconds).bpm;
 }
 
 } // namespace daw::tempo

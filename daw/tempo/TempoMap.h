@@ -59,6 +59,10 @@ public:
 
 private:
     std::vector<Section> sections;
+
+    const Section& lastSectionWhere (bool (*startsBy) (const Section&, double), double) const noexcept;
+    const Section& sectionForBeat (double beats) const noexcept;
+    const Section& sectionForTime (double seconds) const noexcept;
 };
 
 } // namespace daw::tempo

@@ -139,59 +139,45 @@ void TempoSequence::normaliseState (double bpmAtZero)
     }
 }
 
-int TempoSequence::getNumTempos() const
+namespace
 {
-    int n = 0;
-    for (auto child : state)
-        n += child.hasType ("TEMPO") ? 1 : 0;
-    return n;
-}
-
-int TempoSequence::getNumTimeSigs() const
-{
-    int n = 0;
-    for (auto child : state)
-        n += child.hasType ("TIMESIG") ? 1 : 0;
-    return n;
-}
-
-TempoSetting* TempoSequence::getTempo (int index)
-{
-    int n = 0;
-
-    for (auto child : state)
+    int countChildren (const juce::ValueTree& parent, const char* type)
     {
-        if (! child.hasType ("TEMPO") || n++ != index)
-            continue;
+        int n = 0;
 
-        for (auto* t : tempoObjects)
-            if (t->state == child)
-                return t;
+        for (auto child : parent)
+            n += child.hasType (type) ? 1 : 0;
 
-        return tempoObjects.add (new TempoSetting (*this, child));
+        return n;
     }
 
-    return nullptr;
-}
-
-TimeSigSetting* TempoSequence::getTimeSig (int index)
-{
-    int n = 0;
-
-    for (auto child : state)
+    /** The wrapper object of the index-th child of a type, made when first asked for. */
+    template <class Setting>
+    Setting* findOrMakeSetting (TempoSequence& owner, const juce::ValueTree& parent, const char* type,
+                                int index, juce::OwnedArray<Setting>& objects)
     {
-        if (! child.hasType ("TIMESIG") || n++ != index)
-            continue;
+        int n = 0;
 
-        for (auto* t : timeSigObjects)
-            if (t->state == child)
-                return t;
+        for (auto child : parent)
+        {
+            if (! child.hasType (type) || n++ != index)
+                continue;
 
-        return timeSigObjects.add (new TimeSigSetting (*this, child));
+            for (auto* o : objects)
+                if (o->state == child)
+                    return o;
+
+            return objects.add (new Setting (owner, child));
+        }
+
+        return nullptr;
     }
-
-    return nullptr;
 }
+
+int TempoSequence::getNumTempos() const              { return countChildren (state, "TEMPO"); }
+int TempoSequence::getNumTimeSigs() const            { return countChildren (state, "TIMESIG"); }
+TempoSetting* TempoSequence::getTempo (int index)    { return findOrMakeSetting (*this, state, "TEMPO", index, tempoObjects); }
+TimeSigSetting* TempoSequence::getTimeSig (int index) { return findOrMakeSetting (*this, state, "TIMESIG", index, timeSigObjects); }
 
 TempoSetting* TempoSequence::insertTempo (BeatPosition beat, double bpm, float curve)
 {
