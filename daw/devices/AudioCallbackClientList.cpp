@@ -3,7 +3,6 @@
 #include <juce_core/juce_core.h>
 
 #include <cstring>
-#include <thread>
 
 namespace daw
 {
@@ -47,14 +46,8 @@ bool AudioCallbackClientList::remove (AudioCallbackClient* client)
     if (! found)
         return false;
 
-    // An odd counter means the audio thread is inside a block and may have read the client before
-    // its slot was cleared; any change of the counter means that block is over.
-    const auto counterAtRemoval = blockCounter.load();
-
-    if ((counterAtRemoval & 1u) != 0)
-        while (blockCounter.load() == counterAtRemoval)
-            std::this_thread::yield();
-
+    // The audio thread may have read the client before its slot was cleared.
+    blockGuard.waitForBlockToEnd();
     return true;
 }
 
@@ -96,7 +89,7 @@ void AudioCallbackClientList::process (const float* const* inputs, int numInputC
                                        float* const* outputs, int numOutputChannels,
                                        int numSamples) noexcept
 {
-    blockCounter.fetch_add (1);
+    const AudioBlockGuard::ScopedBlock inBlock (blockGuard);
 
     for (int channel = 0; channel < numOutputChannels; ++channel)
         if (outputs[channel] != nullptr)
@@ -105,8 +98,6 @@ void AudioCallbackClientList::process (const float* const* inputs, int numInputC
     for (auto& slot : slots)
         if (auto* client = slot.load())
             client->processBlock (inputs, numInputChannels, outputs, numOutputChannels, numSamples);
-
-    blockCounter.fetch_add (1);
 }
 
 } // namespace daw

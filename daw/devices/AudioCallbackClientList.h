@@ -1,6 +1,7 @@
 #pragma once
 
 #include "daw/devices/AudioCallbackClient.h"
+#include "daw/devices/AudioBlockGuard.h"
 
 #include <array>
 #include <atomic>
@@ -13,10 +14,8 @@ namespace daw
     allocates while it renders them.
 
     Clients sit in a fixed number of atomic slots. The message thread adds and removes them; the
-    audio thread walks the slots once per block. A block in progress is marked by an odd value of a
-    counter that the audio thread bumps on entry and exit, so removal can wait until the audio thread
-    has left the block in which it may still hold the client, while the audio thread itself never
-    waits for anyone. */
+    audio thread walks the slots once per block. Removal waits until the audio thread has left the
+    block in which it may still hold the client (AudioBlockGuard); the audio thread never waits. */
 class AudioCallbackClientList
 {
 public:
@@ -44,7 +43,7 @@ public:
 
 private:
     std::array<std::atomic<AudioCallbackClient*>, capacity> slots;
-    std::atomic<std::uint32_t> blockCounter { 0 };
+    AudioBlockGuard blockGuard;
 };
 
 } // namespace daw

@@ -32,6 +32,7 @@ DeviceManager::DeviceManager (Engine& e)
 DeviceManager::~DeviceManager()
 {
     stopTimer();
+    recordingWriterThread.stopThread (2000);
     deviceManager.removeMidiInputDeviceCallback ({}, this);
     deviceManager.removeChangeListener (this);
     deviceManager.removeAudioCallback (this);
@@ -168,6 +169,10 @@ void DeviceManager::rebuildWaveInputsIfNeeded()
         rebuilt.push_back (std::move (device));
     }
 
+    for (auto& old : waveInputs)
+        if (old != nullptr)
+            retiredDevices.push_back (std::move (old));
+
     waveInputs = std::move (rebuilt);
     waveInputChannelNamesInUse = channelNames;
     sendChangeMessage();
@@ -262,7 +267,6 @@ void DeviceManager::setMidiInputLister (MidiInputLister lister)
 bool DeviceManager::rescanMidiInputDevices()
 {
     const auto available = midiInputLister != nullptr ? midiInputLister() : juce::Array<juce::MidiDeviceInfo>();
-    std::vector<std::unique_ptr<PhysicalMidiInputDevice>> vanished;
     bool changed = false;
 
     {
@@ -299,7 +303,7 @@ bool DeviceManager::rescanMidiInputDevices()
         {
             if (old != nullptr)
             {
-                vanished.push_back (std::move (old));
+                retiredDevices.push_back (std::move (old));
                 changed = true;
             }
         }

@@ -93,17 +93,25 @@ public:
     /** Every input device, wave inputs first. */
     juce::Array<InputDevice*> getAllInputDevices();
 
+    /** The thread that writes recorded audio to disk, shared by every recording. */
+    juce::TimeSliceThread& getRecordingWriterThread()      { return recordingWriterThread; }
+
     //==============================================================================
     Engine& engine;
     juce::AudioDeviceManager deviceManager;
 
 private:
     AudioCallbackClientList clients;
+    juce::TimeSliceThread recordingWriterThread { "Recording writer" };
 
     juce::File settingsFile;
     juce::BigInteger enabledWaveInputChannels;
     juce::StringArray waveInputChannelNamesInUse;
     std::vector<std::unique_ptr<WaveInputDevice>> waveInputs;
+
+    // Devices whose channel or port went away. Playback contexts may still hold instances of them
+    // until they catch up with the change, so they are kept (they are small) rather than deleted.
+    std::vector<std::unique_ptr<InputDevice>> retiredDevices;
 
     juce::CriticalSection midiDeviceLock;   // MIDI input thread vs. message thread, never audio
     std::vector<std::unique_ptr<PhysicalMidiInputDevice>> physicalMidiInputs;

@@ -83,6 +83,8 @@ Edit::Edit (const Options& options)
 
 Edit::~Edit()
 {
+    // Playback (and its audio thread) ends before anything it plays goes.
+    transportControl.reset();
     state.removeListener (&changeCounter);
     notifyListenersOfDeletion();
 

@@ -16,6 +16,10 @@ class Engine;
 class Track;
 class AudioTrack;
 class VolumeAndPanPlugin;
+class TransportControl;
+class EditPlaybackContext;
+class InputDevice;
+class InputDeviceInstance;
 
 enum class TimecodeType
 {
@@ -103,6 +107,20 @@ public:
     Track* findTrackForState (const juce::ValueTree&) const;
     Track* findTrackForID (EditItemID) const;
 
+    //==============================================================================
+    // Live playback; defined beside the transport (daw/playback).
+    TransportControl& getTransport() const;
+    /** The playback context, while the edit has one. */
+    EditPlaybackContext* getCurrentPlaybackContext() const;
+    /** The context's instance of the device, or null (also without a context). */
+    InputDeviceInstance* getCurrentInstanceForInputDevice (InputDevice*) const;
+    /** The context's input device instances; empty without a context. */
+    juce::Array<InputDeviceInstance*> getAllInputDevices() const;
+    /** Rebuilds the playback context's renderer so that it picks up every change. */
+    void restartPlayback();
+
+    struct TransportDeleter { void operator() (TransportControl*) const; };
+
 private:
     ProjectItemID projectItemID;
     EditRole role;
@@ -113,6 +131,7 @@ private:
     juce::ReferenceCountedArray<Track> tracks;
     juce::uint64 nextItemID = 1;
     std::atomic<juce::uint32> changeCount { 0 };
+    mutable std::unique_ptr<TransportControl, TransportDeleter> transportControl;
 
     struct ChangeCounter : public juce::ValueTree::Listener
     {

@@ -1,0 +1,264 @@
+#include "daw/playback/EditPlaybackContext.h"
+#include "daw/playback/GraphEditRenderer.h"
+#include "daw/playback/MidiInputDeviceInstance.h"
+#include "daw/playback/TransportControl.h"
+#include "daw/playback/WaveInputDeviceInstance.h"
+#include "daw/devices/DeviceManager.h"
+#include "daw/engine/Engine.h"
+#include "daw/model/Edit.h"
+
+namespace daw
+{
+
+std::unique_ptr<EditRenderer> createEditRenderer (Edit& edit)
+{
+    return std::make_unique<GraphEditRenderer> (edit);
+}
+
+//==============================================================================
+EditPlaybackContext::EditPlaybackContext (TransportControl& t)
+    : edit (t.edit), transport (t)
+{
+    for (auto& slot : audioWaveInputs)
+        slot.store (nullptr);
+
+    auto& devices = edit.engine.getDeviceManager();
+
+    // Every enabled input gets an instance, as the edit may record from any of them.
+    for (int i = 0; i < devices.getNumWaveInDevices(); ++i)
+        if (auto* d = devices.getWaveInDevice (i); d != nullptr && d->isEnabled())
+            addWaveInputDeviceInstance (*d);
+
+    for (int i = 0; i < devices.getNumMidiInDevices(); ++i)
+        if (auto* d = devices.getMidiInDevice (i); d != nullptr && d->isEnabled())
+            addMidiInputDeviceInstance (*d);
+
+    devices.addChangeListener (this);
+    devices.addAudioCallbackClient (this);
+    startTimer (50);
+}
+
+EditPlaybackContext::~EditPlaybackContext()
+{
+    stopTimer();
+    auto& devices = edit.engine.getDeviceManager();
+    devices.removeAudioCallbackClient (this);
+    devices.removeChangeListener (this);
+
+    for (auto& slot : audioWaveInputs)
+        slot.store (nullptr);
+
+    instances.clear();
+    swapRenderer ({});
+}
+
+juce::int64 EditPlaybackContext::secondsToSamples (double seconds) const noexcept
+{
+    return (juce::int64) std::llround (seconds * getSampleRate());
+}
+
+double EditPlaybackContext::samplesToSeconds (juce::int64 samples) const noexcept
+{
+    const auto rate = getSampleRate();
+    return rate > 0 ? (double) samples / rate : 0.0;
+}
+
+double EditPlaybackContext::getNextBlockEditTime() const noexcept
+{
+    // The play head's position is where the next block starts (the message thread moves it at once
+    // on play or jump, the audio thread at the end of every block).
+    return samplesToSeconds (playHead.getPosition());
+}
+
+//==============================================================================
+void EditPlaybackContext::swapRenderer (std::unique_ptr<EditRenderer> newRenderer)
+{
+    if (newRenderer != nullptr && getSampleRate() > 0)
+        newRenderer->prepareToPlay (getSampleRate(), getBlockSize());
+
+    renderer.store (newRenderer.get());
+    blockGuard.waitForBlockToEnd();
+    ownedRenderer = std::move (newRenderer);   // the old one goes here, out of the audio thread's reach
+}
+
+void EditPlaybackContext::allocateRenderer (bool alwaysReallocate)
+{
+    if (ownedRenderer != nullptr && ! alwaysReallocate)
+        return;
+
+    rendererChangeCount = edit.getChangeCount();
+    swapRenderer (createEditRenderer (edit));
+}
+
+void EditPlaybackContext::releaseRenderer()
+{
+    swapRenderer ({});
+}
+
+bool EditPlaybackContext::isRendererAllocated() const
+{
+    return ownedRenderer != nullptr;
+}
+
+//==============================================================================
+juce::Array<InputDeviceInstance*> EditPlaybackContext::getAllInputs() const
+{
+    juce::Array<InputDeviceInstance*> result;
+
+    for (auto& i : instances)
+        result.add (i.get());
+
+    return result;
+}
+
+InputDeviceInstance* EditPlaybackContext::getInputFor (const InputDevice* device) const
+{
+    for (auto& i : instances)
+        if (&i->owner == device)
+            return i.get();
+
+    return nullptr;
+}
+
+void EditPlaybackContext::publishWaveInput (WaveInputDeviceInstance* instance)
+{
+    for (auto& slot : audioWaveInputs)
+    {
+        if (slot.load() == nullptr)
+        {
+            slot.store (instance);
+            return;
+        }
+    }
+
+    jassertfalse;   // more wave inputs than the audio side has room for: this one stays unheard
+}
+
+InputDeviceInstance* EditPlaybackContext::addWaveInputDeviceInstance (WaveInputDevice& device)
+{
+    if (auto* existing = getInputFor (&device))
+        return existing;
+
+    auto instance = std::make_unique<WaveInputDeviceInstance> (device, *this);
+    auto* raw = instance.get();
+    instances.push_back (std::move (instance));
+    publishWaveInput (raw);
+    return raw;
+}
+
+InputDeviceInstance* EditPlaybackContext::addMidiInputDeviceInstance (MidiInputDevice& device)
+{
+    if (auto* existing = getInputFor (&device))
+        return existing;
+
+    instances.push_back (std::make_unique<MidiInputDeviceInstance> (device, *this));
+    return instances.back().get();
+}
+
+void EditPlaybackContext::removeInstance (size_t index)
+{
+    auto* instance = instances[index].get();
+
+    for (auto& slot : audioWaveInputs)
+        if (slot.load() == instance)
+            slot.store (nullptr);
+
+    blockGuard.waitForBlockToEnd();
+    instances.erase (instances.begin() + (std::ptrdiff_t) index);
+}
+
+void EditPlaybackContext::syncInputsWithDevices()
+{
+    auto current = edit.engine.getDeviceManager().getAllInputDevices();
+
+    for (size_t i = instances.size(); i-- > 0;)
+        if (! current.contains (&instances[i]->owner))
+            removeInstance (i);
+
+    for (auto* device : current)
+    {
+        if (! device->isEnabled() || getInputFor (device) != nullptr)
+            continue;
+
+        if (auto* wave = dynamic_cast<WaveInputDevice*> (device))
+            addWaveInputDeviceInstance (*wave);
+        else if (auto* midi = dynamic_cast<MidiInputDevice*> (device))
+            addMidiInputDeviceInstance (*midi);
+    }
+
+    for (auto& i : instances)
+    {
+        if (auto* wave = dynamic_cast<WaveInputDeviceInstance*> (i.get()))
+            wave->updateInputIndex();
+        else if (auto* midi = dynamic_cast<MidiInputDeviceInstance*> (i.get()))
+            midi->updateLiveTargets();
+    }
+}
+
+void EditPlaybackContext::changeListenerCallback (juce::ChangeBroadcaster*)
+{
+    syncInputsWithDevices();
+}
+
+void EditPlaybackContext::timerCallback()
+{
+    // The renderer follows the edit: a change of tracks, clips, plugins or tempo rebuilds it.
+    if (ownedRenderer != nullptr && edit.getChangeCount() != rendererChangeCount)
+        allocateRenderer (true);
+
+    for (auto& i : instances)
+        if (auto* wave = dynamic_cast<WaveInputDeviceInstance*> (i.get()))
+            wave->updateInputIndex();
+}
+
+//==============================================================================
+void EditPlaybackContext::prepareToPlay (double newSampleRate, int maxBlockSize)
+{
+    const auto oldRate = sampleRate.exchange (newSampleRate);
+    blockSize.store (maxBlockSize);
+
+    // Positions are kept in samples, so a new rate must carry the position over in seconds.
+    if (oldRate > 0 && oldRate != newSampleRate)
+        playHead.setPosition ((juce::int64) std::llround ((double) playHead.getPosition() / oldRate * newSampleRate));
+
+    if (ownedRenderer != nullptr)
+        ownedRenderer->prepareToPlay (newSampleRate, maxBlockSize);
+
+    for (auto& i : instances)
+        if (auto* wave = dynamic_cast<WaveInputDeviceInstance*> (i.get()))
+            wave->updateInputIndex();
+}
+
+void EditPlaybackContext::released()
+{
+}
+
+void EditPlaybackContext::processBlock (const float* const* inputs, int numInputChannels,
+                                        float* const* outputs, int numOutputChannels, int numSamples) noexcept
+{
+    const AudioBlockGuard::ScopedBlock inBlock (blockGuard);
+    auto* currentRenderer = renderer.load();
+    bool played = false;
+
+    playHead.advance (numSamples, [&] (const PlayHead::Segment& segment)
+    {
+        played = true;
+
+        if (currentRenderer != nullptr)
+            currentRenderer->renderAdding (segment.editSample, segment.numSamples, true,
+                                           outputs, numOutputChannels, segment.bufferOffset);
+
+        for (auto& slot : audioWaveInputs)
+            if (auto* wave = slot.load())
+                wave->recordSegment (inputs, numInputChannels, segment);
+    });
+
+    if (! played && currentRenderer != nullptr)
+        currentRenderer->renderAdding (playHead.getPosition(), numSamples, false, outputs, numOutputChannels, 0);
+
+    for (auto& slot : audioWaveInputs)
+        if (auto* wave = slot.load())
+            wave->addMonitoredInput (inputs, numInputChannels, outputs, numOutputChannels, numSamples);
+}
+
+} // namespace daw

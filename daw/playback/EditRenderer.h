@@ -1,0 +1,34 @@
+#pragma once
+
+#include "daw/playback/PlayHead.h"
+
+#include <memory>
+
+namespace daw
+{
+
+class Edit;
+
+/** The sound of an edit as the live playback context asks for it, block by block. The render graph
+    provides it; the context only decides which stretch of edit time each part of a block covers.
+
+    prepareToPlay runs on the message thread before the renderer is handed to the audio thread;
+    renderAdding runs on the audio thread and must not lock, wait or allocate. */
+class EditRenderer
+{
+public:
+    virtual ~EditRenderer() = default;
+
+    virtual void prepareToPlay (double sampleRate, int maxBlockSize) = 0;
+
+    /** Adds the edit's output for numSamples samples starting at edit sample editSample into the
+        outputs, from outputOffset on. While the transport is stopped this is still called, with
+        isPlaying false, so that live MIDI sounds; clips then stay silent. */
+    virtual void renderAdding (juce::int64 editSample, int numSamples, bool isPlaying,
+                               float* const* outputs, int numOutputChannels, int outputOffset) noexcept = 0;
+};
+
+/** Builds the renderer of an edit's current state (message thread). */
+std::unique_ptr<EditRenderer> createEditRenderer (Edit&);
+
+} // namespace daw

@@ -1,0 +1,63 @@
+#include "daw/playback/GraphEditRenderer.h"
+#include "daw/graph/RenderGraph.h"
+
+namespace daw
+{
+
+GraphEditRenderer::GraphEditRenderer (Edit& e) : edit (e) {}
+
+GraphEditRenderer::~GraphEditRenderer() = default;
+
+void GraphEditRenderer::prepareToPlay (double newSampleRate, int maxBlockSize)
+{
+    RenderGraphOptions options;
+    options.sampleRate = newSampleRate;
+    options.blockSize = juce::jmax (16, maxBlockSize);
+    options.readLiveMidi = true;
+
+    graph = buildRenderGraph (edit, options);
+
+    if (graph != nullptr)
+        graph->prepare();
+
+    scratch.setSize (2, options.blockSize);
+    sampleRate = newSampleRate;
+    expectedNextSample = -1;
+}
+
+void GraphEditRenderer::renderAdding (juce::int64 editSample, int numSamples, bool isPlaying,
+                                      float* const* outputs, int numOutputChannels, int outputOffset) noexcept
+{
+    if (graph == nullptr || sampleRate <= 0)
+        return;
+
+    // A stretch that does not follow on from the last one (jump, loop, start or stop) must not
+    // leave notes hanging from where playback was.
+    const bool jumped = isPlaying != wasPlaying || (isPlaying && editSample != expectedNextSample);
+    wasPlaying = isPlaying;
+    expectedNextSample = editSample + numSamples;
+
+    for (int done = 0; done < numSamples;)
+    {
+        const int n = juce::jmin (numSamples - done, scratch.getNumSamples());
+        scratch.clear (0, n);
+
+        RenderBlock block;
+        block.output = &scratch;
+        block.startSample = 0;
+        block.numSamples = n;
+        block.editTime = (double) (editSample + done) / sampleRate;
+        block.isPlaying = isPlaying;
+        block.allNotesOff = jumped && done == 0;
+        graph->process (block);
+
+        for (int ch = 0; ch < numOutputChannels; ++ch)
+            if (outputs[ch] != nullptr)
+                juce::FloatVectorOperations::add (outputs[ch] + outputOffset + done,
+                                                  scratch.getReadPointer (juce::jmin (ch, 1)), n);
+
+        done += n;
+    }
+}
+
+} // namespace daw

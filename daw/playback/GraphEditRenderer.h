@@ -1,0 +1,33 @@
+#pragma once
+
+#include "daw/playback/EditRenderer.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+namespace daw
+{
+
+class RenderGraph;
+
+/** Plays an edit live through its render graph: the graph is compiled for the device's rate and
+    block size, and told to end sounding notes whenever playback jumps, loops, starts or stops. */
+class GraphEditRenderer : public EditRenderer
+{
+public:
+    explicit GraphEditRenderer (Edit&);
+    ~GraphEditRenderer() override;
+
+    void prepareToPlay (double sampleRate, int maxBlockSize) override;
+    void renderAdding (juce::int64 editSample, int numSamples, bool isPlaying,
+                       float* const* outputs, int numOutputChannels, int outputOffset) noexcept override;
+
+private:
+    Edit& edit;
+    std::unique_ptr<RenderGraph> graph;
+    juce::AudioBuffer<float> scratch;
+    double sampleRate = 0.0;
+    juce::int64 expectedNextSample = -1;
+    bool wasPlaying = false;
+};
+
+} // namespace daw

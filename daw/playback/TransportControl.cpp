@@ -1,0 +1,428 @@
+#include "daw/playback/TransportControl.h"
+#include "daw/playback/EditPlaybackContext.h"
+#include "daw/playback/InputDeviceInstance.h"
+#include "daw/engine/Engine.h"
+#include "daw/model/Edit.h"
+
+namespace daw
+{
+
+namespace
+{
+    const juce::Identifier positionId ("position");
+    const juce::Identifier loopingId ("looping");
+    const juce::Identifier endToEndId ("endToEnd");
+
+    constexpr double maxEnd = maximumEditLengthSeconds;
+    constexpr double minimumLoopLengthToPlay = 0.01;
+    constexpr double minimumLoopLengthToRecord = 2.0;
+}
+
+TransportControl::TransportControl (Edit& e)
+    : edit (e), state (e.state.getOrCreateChildWithName ("TRANSPORT", nullptr))
+{
+    position.referTo (state, positionId, nullptr, 0.0);
+    looping.referTo (state, loopingId, nullptr, false);
+    loopPoint1.referTo (state, "loopPoint1", nullptr, 0.0);
+    loopPoint2.referTo (state, "loopPoint2", nullptr, 0.0);
+    playInStopEnabled.referTo (state, endToEndId, nullptr, true);
+    state.addListener (this);
+}
+
+TransportControl::~TransportControl()
+{
+    state.removeListener (this);
+    stopTimer();
+    playbackContext.reset();
+}
+
+void TransportControl::addListener (Listener* l)       { listeners.add (l); }
+void TransportControl::removeListener (Listener* l)    { listeners.remove (l); }
+
+bool TransportControl::canPlay() const
+{
+    return edit.getEditRole() == Edit::forEditing;
+}
+
+void TransportControl::setPositionQuietly (double seconds)
+{
+    const juce::ScopedValueSetter<bool> svs (updatingPosition, true);
+    position = seconds;
+}
+
+TimeRange TransportControl::getLoopRange() const
+{
+    return TimeRange::between (loopPoint1.get(), loopPoint2.get());
+}
+
+void TransportControl::setLoopRange (TimeRange range)
+{
+    const double limit = edit.getLength().inSeconds() + 0.75 * maxEnd;
+    loopPoint1 = juce::jlimit (0.0, limit, range.start);
+    loopPoint2 = juce::jlimit (0.0, limit, range.end);
+}
+
+TimePosition TransportControl::getCurrentPosition() const
+{
+    return TimePosition::fromSeconds (position.get());
+}
+
+void TransportControl::setCurrentPosition (double seconds)
+{
+    position = seconds;
+}
+
+void TransportControl::setUserDragging (bool isDragging)
+{
+    userDragging = isDragging;
+}
+
+//==============================================================================
+void TransportControl::playbackContextHasChanged()
+{
+    listeners.call ([] (Listener& l) { l.playbackContextChanged(); });
+}
+
+void TransportControl::ensureContextAllocated (bool alwaysReallocate)
+{
+    if (! canPlay())
+        return;
+
+    if (playbackContext == nullptr)
+    {
+        playbackContext = std::make_unique<EditPlaybackContext> (*this);
+        playbackContext->getPlayHead().setPosition (playbackContext->secondsToSamples (position.get()));
+        playbackContext->allocateRenderer();
+        playbackContextHasChanged();
+        return;
+    }
+
+    if (alwaysReallocate || ! playbackContext->isRendererAllocated())
+        playbackContext->allocateRenderer (alwaysReallocate);
+}
+
+void TransportControl::freePlaybackContext()
+{
+    if (playbackContext == nullptr)
+        return;
+
+    stopTimer();
+    playbackContext.reset();
+    playing = false;
+    recording = false;
+    sectionPlaying = false;
+    sendChangeMessage();
+    playbackContextHasChanged();
+}
+
+//==============================================================================
+void TransportControl::startPlayHead (double start, bool loop)
+{
+    auto& ctx = *playbackContext;
+    const auto loopRange = getLoopRange();
+    const auto end = sectionPlaying ? sectionEnd : maxEnd;
+
+    ctx.getPlayHead().play (ctx.secondsToSamples (start), ctx.secondsToSamples (end), loop,
+                            ctx.secondsToSamples (loopRange.start), ctx.secondsToSamples (loopRange.end));
+    setPositionQuietly (start);
+    startTimerHz (50);
+}
+
+void TransportControl::play (bool)
+{
+    if (playing)
+        return;
+
+    double start = position.get();
+
+    if (looping.get())
+    {
+        const auto loop = getLoopRange();
+
+        if (start < loop.start || start > loop.end - 0.1)
+            start = loop.start;
+
+        if (loop.end < loop.start + minimumLoopLengthToPlay)
+        {
+            edit.engine.getUIBehaviour().showWarningMessage ("Can't play in loop mode unless the in/out markers are further apart");
+
+            // The flag stays up until the timer finds the play head idle, as the request was taken.
+            if (playbackContext != nullptr)
+            {
+                playing = true;
+                sendChangeMessage();
+                startTimerHz (50);
+            }
+
+            return;
+        }
+
+        timeWhenStarted = loop.start;
+    }
+    else
+    {
+        timeWhenStarted = start;
+    }
+
+    ensureContextAllocated();
+
+    if (playbackContext == nullptr)
+    {
+        playing = false;
+        recording = false;
+        return;
+    }
+
+    positionAtPlay = position.get();
+    startPlayHead (start, looping.get());
+    playing = true;
+    sendChangeMessage();
+}
+
+void TransportControl::playSectionAndReset (TimeRange range)
+{
+    if (playing)
+        return;
+
+    loopingBeforeSection = looping.get();
+    positionBeforeSection = position.get();
+    looping = false;
+    setPositionQuietly (range.start);
+
+    // The play head ends the section by itself, exactly at its end.
+    sectionPlaying = true;
+    sectionEnd = range.end;
+
+    play (false);
+
+    if (! playing || playbackContext == nullptr)
+        finishSection();
+}
+
+void TransportControl::finishSection()
+{
+    if (! sectionPlaying)
+        return;
+
+    sectionPlaying = false;
+
+    if (loopingBeforeSection)
+        looping = true;
+
+    setPositionQuietly (positionBeforeSection);
+
+    if (playbackContext != nullptr)
+        playbackContext->getPlayHead().setPosition (playbackContext->secondsToSamples (positionBeforeSection));
+}
+
+void TransportControl::record (bool, bool allowRecordingIfNoInputsArmed)
+{
+    if (! canPlay())
+        return;
+
+    stop (false, false);
+
+    if (userDragging)
+        return;
+
+    auto& ui = edit.engine.getUIBehaviour();
+    bool anyActive = false;
+
+    if (playbackContext != nullptr)
+        for (auto* input : playbackContext->getAllInputs())
+            anyActive = anyActive || input->isRecordingActive();
+
+    if (! anyActive && ! allowRecordingIfNoInputsArmed)
+    {
+        ui.showWarningMessage ("Recording is only possible  when at least one active input device is assigned to a track");
+        return;
+    }
+
+    const auto loop = getLoopRange();
+    const bool punch = edit.getRecordingPunchInOut();
+    double start = position.get();
+
+    if (looping.get())
+    {
+        if (loop.getLength().inSeconds() < minimumLoopLengthToRecord)
+        {
+            ui.showWarningMessage ("To record in loop mode, the length of loop must be greater than 2 seconds.");
+            return;
+        }
+
+        if (punch)
+        {
+            ui.showWarningMessage ("Recording can be done in either loop mode or punch in/out mode, but not both at the same time!");
+            return;
+        }
+
+        start = loop.start;
+    }
+    else if (punch)
+    {
+        if (loop.end + 0.1 <= start)
+            start = loop.start - 1.0;
+    }
+    else if (std::abs (start) < 0.005)
+    {
+        start = 0.0;
+    }
+
+    double preRollStart = start;
+
+    if (preRollStart < 0.2)
+        preRollStart -= 0.2;
+
+    ensureContextAllocated();
+
+    if (playbackContext == nullptr)
+        return;
+
+    const bool loopNow = looping.get();
+
+    for (auto* input : playbackContext->getAllInputs())
+    {
+        if (! input->isRecordingActive())
+            continue;
+
+        const auto error = input->prepareToRecord (preRollStart, start, punch && ! loopNow, loopNow, loop.start, loop.end);
+
+        if (error.isNotEmpty())
+            ui.showWarningMessage (error);
+    }
+
+    timeWhenStarted = start;
+    positionAtPlay = preRollStart;
+    startPlayHead (preRollStart, loopNow);
+    playing = true;
+    recording = true;
+    sendChangeMessage();
+}
+
+void TransportControl::stop (bool discardRecordings, bool clearDevices, bool, bool invertReturnToStartPosSelection)
+{
+    const bool wasPlaying = playing.load();
+    const bool wasRecording = recording.load();
+
+    if (playbackContext != nullptr)
+    {
+        auto& ctx = *playbackContext;
+        ctx.getPlayHead().stop();
+
+        if (wasRecording)
+        {
+            RecordingStopInfo info;
+            info.timeWhenStarted = timeWhenStarted;
+            info.unloopedEnd = ctx.samplesToSeconds (ctx.getPlayHead().getUnloopedPosition());
+            info.looping = looping.get();
+            info.punchInOut = edit.getRecordingPunchInOut() && ! info.looping;
+            info.loopStart = getLoopRange().start;
+            info.loopEnd = getLoopRange().end;
+
+            recording = false;
+
+            for (auto* input : ctx.getAllInputs())
+                if (input->isRecording())
+                    input->stopRecording (discardRecordings, info);
+
+            setPositionQuietly (discardRecordings ? timeWhenStarted
+                                                  : (info.looping ? ctx.samplesToSeconds (ctx.getPlayHead().getPosition())
+                                                                  : info.unloopedEnd));
+        }
+        else if (wasPlaying)
+        {
+            setPositionQuietly (ctx.samplesToSeconds (ctx.getPlayHead().getPosition()));
+        }
+    }
+
+    playing = false;
+    recording = false;
+    stopTimer();
+    finishSection();
+
+    if (invertReturnToStartPosSelection && wasPlaying)
+        setPositionQuietly (positionAtPlay);
+
+    if (clearDevices || ! playInStopEnabled.get())
+    {
+        if (playbackContext != nullptr)
+            playbackContext->releaseRenderer();
+    }
+    else
+    {
+        ensureContextAllocated();
+    }
+
+    if (wasPlaying || wasRecording)
+        sendChangeMessage();
+}
+
+//==============================================================================
+void TransportControl::timerCallback()
+{
+    if (playbackContext == nullptr)
+    {
+        stopTimer();
+        return;
+    }
+
+    auto& head = playbackContext->getPlayHead();
+
+    if (! playing)
+    {
+        stopTimer();
+        return;
+    }
+
+    setPositionQuietly (playbackContext->samplesToSeconds (head.getPosition()));
+
+    // The play head stops by itself at the end of its range (a section, the edit limit) or never
+    // starts (a loop too short to play).
+    if (! head.isPlaying())
+        stop (false, false);
+}
+
+void TransportControl::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
+{
+    if (tree != state)
+        return;
+
+    if (property == positionId)
+    {
+        if (updatingPosition)
+            return;
+
+        if (recording)
+            stop (false, false);
+
+        double t = position.get();
+
+        if (playing && looping.get())
+            t = juce::jlimit (getLoopRange().start, getLoopRange().end, t);
+        else
+            t = juce::jlimit (0.0, maxEnd, t);
+
+        if (t != position.get())
+            setPositionQuietly (t);
+
+        if (playbackContext != nullptr)
+            playbackContext->getPlayHead().setPosition (playbackContext->secondsToSamples (t));
+    }
+    else if (property == loopingId)
+    {
+        if (recording)
+            stop (false, false);
+    }
+    else if (property == endToEndId)
+    {
+        if (! playing)
+        {
+            if (playInStopEnabled.get())
+                ensureContextAllocated();
+            else
+                freePlaybackContext();
+        }
+    }
+}
+
+} // namespace daw

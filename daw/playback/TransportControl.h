@@ -1,0 +1,115 @@
+#pragma once
+
+#include "daw/TimeTypes.h"
+
+#include <juce_data_structures/juce_data_structures.h>
+#include <juce_events/juce_events.h>
+
+#include <atomic>
+#include <memory>
+
+namespace daw
+{
+
+class Edit;
+class EditPlaybackContext;
+
+/** Plays, records, stops and positions one edit. Its saved state is the edit's "TRANSPORT" tree
+    (position, loop points, looping, endToEnd); playing and recording are transient.
+
+    Every request does its work at once on the message thread and then broadcasts a change
+    (asynchronously), so listeners see playback start and stop. While it plays, the "position"
+    property follows the play head 50 times a second. */
+class TransportControl : public juce::ChangeBroadcaster,
+                         private juce::ValueTree::Listener,
+                         private juce::Timer
+{
+public:
+    explicit TransportControl (Edit&);
+    ~TransportControl() override;
+
+    Edit& edit;
+    juce::ValueTree state;
+
+    /** Edit seconds. Writing it moves a playing play head (within the loop range while looping)
+        and ends a recording. */
+    juce::CachedValue<double> position;
+    juce::CachedValue<bool> looping;
+    juce::CachedValue<double> loopPoint1, loopPoint2;
+    /** Whether the edit keeps its playback context (and so its live inputs) while stopped. */
+    juce::CachedValue<bool> playInStopEnabled;
+
+    struct Listener
+    {
+        virtual ~Listener() = default;
+        /** The playback context was created or freed. */
+        virtual void playbackContextChanged() {}
+    };
+
+    void addListener (Listener*);
+    void removeListener (Listener*);
+
+    //==============================================================================
+    void play (bool justSendMMCIfEnabled);
+    /** Plays the range once with looping off, then stops and puts the position back where it was;
+        looping is switched back on afterwards if it was on. Ignored while playing. */
+    void playSectionAndReset (TimeRange);
+    void record (bool justSendMMCIfEnabled, bool allowRecordingIfNoInputsArmed = false);
+    void stop (bool discardRecordings, bool clearDevices, bool canSendMMCStop = true,
+               bool invertReturnToStartPosSelection = false);
+
+    bool isPlaying() const noexcept                 { return playing.load(); }
+    bool isRecording() const noexcept               { return recording.load(); }
+
+    void setLoopRange (TimeRange);
+    TimeRange getLoopRange() const;
+
+    TimePosition getCurrentPosition() const;
+    void setCurrentPosition (double seconds);
+
+    /** Where the running (or last) playback or recording started: the loop start when looping,
+        the position at play, or the record start. */
+    double getTimeWhenStarted() const noexcept      { return timeWhenStarted; }
+
+    void setUserDragging (bool);
+    bool isUserDragging() const noexcept            { return userDragging; }
+
+    //==============================================================================
+    /** Creates the playback context when there is none (its renderer at the current position), or
+        builds the renderer when the context has none (or always when asked). */
+    void ensureContextAllocated (bool alwaysReallocate = false);
+
+    /** Deletes the playback context with its inputs; playing and recording end, and a running
+        recording is not kept. */
+    void freePlaybackContext();
+
+    EditPlaybackContext* getCurrentPlaybackContext() const noexcept   { return playbackContext.get(); }
+
+private:
+    std::unique_ptr<EditPlaybackContext> playbackContext;
+    juce::ListenerList<Listener> listeners;
+
+    std::atomic<bool> playing { false }, recording { false };
+    double timeWhenStarted = 0.0;
+    double positionAtPlay = 0.0;
+    bool userDragging = false;
+    bool updatingPosition = false;
+
+    bool sectionPlaying = false;
+    bool loopingBeforeSection = false;
+    double positionBeforeSection = 0.0;
+    double sectionEnd = 0.0;
+
+    bool canPlay() const;
+    void setPositionQuietly (double);
+    void startPlayHead (double start, bool loop);
+    void finishSection();
+    void playbackContextHasChanged();
+
+    void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override;
+    void timerCallback() override;
+
+    JUCE_DECLARE_NON_COPYABLE (TransportControl)
+};
+
+} // namespace daw

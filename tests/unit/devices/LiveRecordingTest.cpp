@@ -1,0 +1,241 @@
+#include "AudioThreadChecks.h"
+#include "LiveEditFixture.h"
+
+using devicetests::LiveEditFixture;
+using devicetests::pumpMessages;
+
+namespace
+{
+    // A signal that tells every edit sample apart, so a take can be checked sample by sample.
+    float signalAt (juce::int64 editSample)
+    {
+        return (float) (editSample % 10007) / 10007.0f - 0.5f;
+    }
+
+    struct FlagAudioThread : public daw::AudioCallbackClient
+    {
+        explicit FlagAudioThread (bool on) : turnOn (on) {}
+        void prepareToPlay (double, int) override {}
+        void released() override {}
+        void processBlock (const float* const*, int, float* const*, int, int) noexcept override
+        {
+            audiothreadchecks::setCurrentThreadIsAudio (turnOn);
+        }
+        bool turnOn;
+    };
+
+    struct LiveRecordingTest : public LiveEditFixture
+    {
+        void SetUp() override
+        {
+            openDevice (2);
+            engine->getDeviceManager().addAudioCallbackClient (&flagOn);
+            transport().ensureContextAllocated();
+            engine->getDeviceManager().addAudioCallbackClient (&flagOff);
+
+            auto& t = track (0);
+            t.setName ("Listener Audio");
+            input = dynamic_cast<daw::WaveInputDeviceInstance*> (
+                edit->getCurrentInstanceForInputDevice (engine->getDeviceManager().getWaveInDevice (0)));
+            ASSERT_NE (input, nullptr);
+            input->setTargetTrack (t, 0, true);
+            input->setRecordingEnabled (t, true);
+        }
+
+        void TearDown() override
+        {
+            engine->getDeviceManager().removeAudioCallbackClient (&flagOn);
+            engine->getDeviceManager().removeAudioCallbackClient (&flagOff);
+        }
+
+        /** Records with the listener's punch range from preRoll seconds before 4 s up to stopAt. */
+        void recordListenerStyle (double preRoll, double stopAt, bool discard)
+        {
+            auto& t = transport();
+            t.position = 4.0 - preRoll;
+            edit->setRecordingPunchInOut (preRoll > 0);
+            t.setLoopRange (daw::TimeRange::between (4.0, 10000.0));
+            t.record (false, false);
+            ASSERT_TRUE (t.isRecording());
+
+            run ((int) std::llround ((stopAt - (4.0 - preRoll)) * 48000.0), signalAt);
+            t.stop (discard, false);
+        }
+
+        FlagAudioThread flagOn { true }, flagOff { false };
+        daw::WaveInputDeviceInstance* input = nullptr;
+    };
+}
+
+TEST_F (LiveRecordingTest, AKnownInputLandsSampleExactInTheTakeAndBecomesAClip)
+{
+    audiothreadchecks::reset();
+    recordListenerStyle (2.0, 5.0, false);
+    EXPECT_EQ (audiothreadchecks::get().allocations, 0);
+    EXPECT_EQ (audiothreadchecks::get().locks, 0);
+    EXPECT_TRUE (ui->warnings.isEmpty()) << ui->warnings.joinIntoString ("; ");
+
+    EXPECT_DOUBLE_EQ (input->getPunchInTime(), 3.5);
+    const auto file = input->getRecordingFile();
+    EXPECT_EQ (file.getParentDirectory(), folder);
+    EXPECT_EQ (file.getFileName(), "_Listener Audio_Take_1.wav");
+
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
+    ASSERT_NE (reader, nullptr);
+    EXPECT_EQ (reader->bitsPerSample, 24u);
+    ASSERT_EQ (reader->lengthInSamples, 72000);   // from the punch-in at 3.5 s to the stop at 5.0 s
+
+    juce::AudioBuffer<float> take (1, 72000);
+    reader->read (&take, 0, 72000, 0, true, false);
+
+    for (int i = 0; i < 72000; ++i)
+        ASSERT_NEAR (take.getSample (0, i), signalAt (168000 + i), 1.0e-6f) << i;
+
+    auto clips = track (0).getClips();
+    ASSERT_EQ (clips.size(), 1);
+    EXPECT_EQ (clips[0]->getName(), "Listener Audio Recording 1");
+    EXPECT_DOUBLE_EQ (clips[0]->getPosition().getStart().inSeconds(), 4.0);
+    EXPECT_DOUBLE_EQ (clips[0]->getPosition().getEnd().inSeconds(), 5.0);
+    EXPECT_DOUBLE_EQ (clips[0]->getPosition().getOffset(), 0.5);
+    EXPECT_DOUBLE_EQ (transport().position.get(), 5.0);
+}
+
+TEST_F (LiveRecordingTest, ADiscardedTakeLeavesNoClipAndNoFile)
+{
+    recordListenerStyle (1.0, 4.5, true);
+    EXPECT_FALSE (input->getRecordingFile().existsAsFile());
+    EXPECT_TRUE (track (0).getClips().isEmpty());
+    EXPECT_DOUBLE_EQ (transport().position.get(), 3.0);   // back where the recording started
+}
+
+TEST_F (LiveRecordingTest, WithoutPreRollTheTakeStartsAtThePosition)
+{
+    recordListenerStyle (0.0, 4.5, false);
+    EXPECT_DOUBLE_EQ (input->getPunchInTime(), 4.0);
+
+    auto clips = track (0).getClips();
+    ASSERT_EQ (clips.size(), 1);
+    EXPECT_DOUBLE_EQ (clips[0]->getPosition().getStart().inSeconds(), 4.0);
+    EXPECT_DOUBLE_EQ (clips[0]->getPosition().getEnd().inSeconds(), 4.5);
+    EXPECT_DOUBLE_EQ (clips[0]->getPosition().getOffset(), 0.0);
+}
+
+TEST_F (LiveRecordingTest, RefusalsAreShownAsWarningsAndRecordNothing)
+{
+    struct Case
+    {
+        bool looping, punch, armed;
+        double loopStart, loopEnd;
+        const char* warning;
+    };
+
+    for (auto c : { Case { true, true, true, 4.0, 8.0, "Recording can be done in either loop mode or punch in/out mode, but not both at the same time!" },
+                    Case { true, false, true, 4.0, 5.0, "To record in loop mode, the length of loop must be greater than 2 seconds." },
+                    Case { false, false, false, 4.0, 8.0, "Recording is only possible  when at least one active input device is assigned to a track" } })
+    {
+        ui->warnings.clear();
+        input->setRecordingEnabled (track (0), c.armed);
+        transport().setLoopRange (daw::TimeRange::between (c.loopStart, c.loopEnd));
+        transport().looping = c.looping;
+        edit->setRecordingPunchInOut (c.punch);
+
+        transport().record (false, false);
+        EXPECT_FALSE (transport().isRecording());
+        ASSERT_EQ (ui->warnings.size(), 1) << c.warning;
+        EXPECT_EQ (ui->warnings[0], c.warning);
+    }
+
+    EXPECT_TRUE (track (0).getClips().isEmpty());
+}
+
+TEST_F (LiveRecordingTest, ChangingTargetsWhileRecordingIsRefused)
+{
+    auto& t = transport();
+    t.position = 4.0;
+    edit->setRecordingPunchInOut (false);
+    t.record (false, false);
+    ASSERT_TRUE (t.isRecording());
+
+    EXPECT_TRUE (input->setTargetTrack (track (1), 0, true).failed());
+    EXPECT_EQ (ui->warnings.joinIntoString ("|"), "Can't change tracks whilst recording is active");
+    EXPECT_TRUE (input->isOnTargetTrack (track (0), 0));
+
+    t.freePlaybackContext();   // a recording that is cut off this way is not kept
+    EXPECT_FALSE (t.isRecording());
+    EXPECT_TRUE (track (0).getClips().isEmpty());
+}
+
+TEST_F (LiveRecordingTest, DestinationsLiveInTheEditsInputDeviceTree)
+{
+    auto& a = track (0);
+    auto& b = track (1);
+    input->setTargetTrack (b, 1, false);
+
+    auto device = edit->state.getChildWithName ("INPUTDEVICES").getChildWithName ("INPUTDEVICE");
+    ASSERT_TRUE (device.isValid());
+    EXPECT_EQ (device["name"].toString(), "Input 1");
+    ASSERT_EQ (device.getNumChildren(), 2);
+    EXPECT_EQ (device.getChild (1)["targetTrack"].toString(), b.itemID.toString());
+    EXPECT_EQ ((int) device.getChild (1)["targetIndex"], 1);
+    EXPECT_FALSE ((bool) device.getChild (1)["armed"]);
+
+    EXPECT_TRUE (input->isOnTargetTrack (b));
+    EXPECT_TRUE (input->isOnTargetTrack (b, 1));
+    EXPECT_FALSE (input->isOnTargetTrack (b, 0));
+    EXPECT_EQ (input->getTargetTracks(), juce::Array<daw::AudioTrack*> ({ &a, &b }));
+
+    input->getWaveInput().setEnabled (false);
+    EXPECT_TRUE (input->getTargetTracks().isEmpty());
+    input->getWaveInput().setEnabled (true);
+
+    input->removeAllTargets();
+    EXPECT_FALSE (input->isOnTargetTrack (a));
+    EXPECT_EQ (device.getNumChildren(), 0);
+}
+
+TEST_F (LiveRecordingTest, MidiFromTheVirtualInputBecomesAClipWithTheNotesAtTheirBeats)
+{
+    auto& devices = engine->getDeviceManager();
+    ASSERT_TRUE (devices.createVirtualMidiDevice ("Virtual").wasOk());
+    auto* virtualInput = devices.findVirtualMidiDevice ("Virtual");
+    pumpMessages();   // the context picks up the new input
+
+    auto& songTrack = track (2);
+    songTrack.setName ("Song Track");
+    auto* midiInput = edit->getCurrentInstanceForInputDevice (virtualInput);
+    ASSERT_NE (midiInput, nullptr);
+    midiInput->setTargetTrack (songTrack, 0, true);
+    midiInput->setRecordingEnabled (songTrack, true);
+    input->setRecordingEnabled (track (0), false);
+
+    // Punch range 6 s to 10 s at 120 bpm, transport from 6 s.
+    auto& t = transport();
+    edit->setRecordingPunchInOut (true);
+    t.setLoopRange (daw::TimeRange::between (6.0, 10.0));
+    t.position = 6.0;
+    t.record (false, false);
+    ASSERT_TRUE (t.isRecording());
+
+    run (48000);                                                           // to 7.0 s
+    virtualInput->handleIncomingMidiMessage (juce::MidiMessage::noteOn (3, 64, 0.5f));
+    run (48000);                                                           // to 8.0 s
+    virtualInput->handleIncomingMidiMessage (juce::MidiMessage::noteOff (3, 64));
+    run (48000);                                                           // to 9.0 s
+    t.stop (false, false);
+
+    auto clips = songTrack.getClips();
+    ASSERT_EQ (clips.size(), 1);
+    auto* clip = dynamic_cast<daw::MidiClip*> (clips[0]);
+    ASSERT_NE (clip, nullptr);
+    EXPECT_EQ (clip->getName(), "Song Track Recording 1");
+    EXPECT_DOUBLE_EQ (clip->getPosition().getStart().inSeconds(), 6.0);
+    EXPECT_DOUBLE_EQ (clip->getPosition().getEnd().inSeconds(), 9.0);
+    EXPECT_EQ (clip->getSequence().getMidiChannel().getChannelNumber(), 3);
+
+    auto& notes = clip->getSequence().getNotes();
+    ASSERT_EQ (notes.size(), 1);
+    EXPECT_EQ (notes[0]->getNoteNumber(), 64);
+    EXPECT_DOUBLE_EQ (notes[0]->getStartBeat().inBeats(), 2.0);
+    EXPECT_DOUBLE_EQ (notes[0]->getLengthBeats().inBeats(), 2.0);
+}

@@ -1,0 +1,171 @@
+#include "LiveEditFixture.h"
+
+using devicetests::LiveEditFixture;
+using devicetests::pumpMessages;
+
+namespace
+{
+    struct ChangeCounter : public juce::ChangeListener, public daw::TransportControl::Listener
+    {
+        void changeListenerCallback (juce::ChangeBroadcaster*) override   { ++changes; }
+        void playbackContextChanged() override                             { ++contextChanges; }
+        int changes = 0, contextChanges = 0;
+    };
+
+    struct TransportTest : public LiveEditFixture
+    {
+        void SetUp() override   { openDevice (2); }
+
+        double playHeadSeconds()  { return context()->samplesToSeconds (context()->getPlayHead().getPosition()); }
+    };
+}
+
+TEST_F (TransportTest, PlaysFromThePositionAndStopsWhereItGot)
+{
+    auto& t = transport();
+    t.position = 1.0;
+    t.play (false);
+    ASSERT_TRUE (t.isPlaying());
+    ASSERT_NE (context(), nullptr);
+    EXPECT_DOUBLE_EQ (t.getTimeWhenStarted(), 1.0);
+
+    run (4800);   // 0.1 s
+    EXPECT_DOUBLE_EQ (playHeadSeconds(), 1.1);
+    pumpMessages (40);
+    EXPECT_DOUBLE_EQ (t.position.get(), 1.1);   // refreshed from the play head while playing
+
+    t.stop (false, false);
+    EXPECT_FALSE (t.isPlaying());
+    EXPECT_DOUBLE_EQ (t.getCurrentPosition().inSeconds(), 1.1);
+    run (4800);
+    EXPECT_DOUBLE_EQ (playHeadSeconds(), 1.1);
+
+    t.play (false);
+    t.play (false);   // ignored while playing
+    run (960);
+    EXPECT_DOUBLE_EQ (playHeadSeconds(), 1.12);
+}
+
+TEST_F (TransportTest, LoopingPlaysTheLoopRangeOverAndOver)
+{
+    auto& t = transport();
+    t.setLoopRange (daw::TimeRange::between (3.0, 2.0));   // either order
+    EXPECT_DOUBLE_EQ (t.getLoopRange().start, 2.0);
+    t.looping = true;
+    t.position = 0.5;
+
+    t.play (false);
+    EXPECT_DOUBLE_EQ (t.getTimeWhenStarted(), 2.0);
+    run (48000 + 24000);   // 1.5 s
+    EXPECT_DOUBLE_EQ (playHeadSeconds(), 2.5);
+
+    t.position = 9.0;   // held inside the loop while looping
+    EXPECT_DOUBLE_EQ (t.position.get(), 3.0);
+}
+
+TEST_F (TransportTest, PlayingASectionStopsAtItsEndAndPutsThePositionBack)
+{
+    auto& t = transport();
+    t.position = 7.0;
+    t.looping = true;
+    t.setLoopRange (daw::TimeRange::between (0.0, 20.0));
+
+    t.playSectionAndReset (daw::TimeRange::between (1.0, 1.5));
+    EXPECT_TRUE (t.isPlaying());
+    EXPECT_FALSE (t.looping.get());
+
+    run (24000);
+    EXPECT_DOUBLE_EQ (playHeadSeconds(), 1.5);
+    run (4800);
+    EXPECT_DOUBLE_EQ (playHeadSeconds(), 1.5);   // nothing past the end
+
+    pumpMessages (60);
+    EXPECT_FALSE (t.isPlaying());
+    EXPECT_DOUBLE_EQ (t.position.get(), 7.0);
+    EXPECT_TRUE (t.looping.get());
+}
+
+TEST_F (TransportTest, ALoopTooShortToPlayIsRefusedWithAWarning)
+{
+    auto& t = transport();
+    t.ensureContextAllocated();
+    t.setLoopRange (daw::TimeRange::between (2.0, 2.005));
+    t.looping = true;
+    t.play (false);
+
+    ASSERT_EQ (ui->warnings.size(), 1);
+    EXPECT_EQ (ui->warnings[0], "Can't play in loop mode unless the in/out markers are further apart");
+    run (480);
+    pumpMessages (60);
+    EXPECT_FALSE (t.isPlaying());
+}
+
+TEST_F (TransportTest, FreeingTheContextEndsPlaybackAndTellsTheListeners)
+{
+    auto& t = transport();
+    ChangeCounter counter;
+    t.addChangeListener (&counter);
+    t.addListener (&counter);
+
+    t.play (false);
+    EXPECT_EQ (counter.contextChanges, 1);
+    pumpMessages();
+    const int changesWhilePlaying = counter.changes;
+    EXPECT_GE (changesWhilePlaying, 1);
+
+    t.freePlaybackContext();
+    EXPECT_EQ (context(), nullptr);
+    EXPECT_FALSE (t.isPlaying());
+    EXPECT_FALSE (t.isRecording());
+    EXPECT_EQ (counter.contextChanges, 2);
+    pumpMessages();
+    EXPECT_GT (counter.changes, changesWhilePlaying);
+
+    t.removeListener (&counter);
+    t.removeChangeListener (&counter);
+}
+
+TEST_F (TransportTest, StoppingWithClearedDevicesKeepsTheContextButDropsItsRenderer)
+{
+    auto& t = transport();
+    t.play (false);
+    ASSERT_TRUE (context()->isRendererAllocated());
+
+    t.stop (true, true);
+    ASSERT_NE (context(), nullptr);
+    EXPECT_FALSE (context()->isRendererAllocated());
+    EXPECT_TRUE (ui->warnings.isEmpty());   // stopping a mere playback with discard warns no one
+
+    t.play (false);
+    EXPECT_TRUE (context()->isRendererAllocated());
+}
+
+TEST_F (TransportTest, AnInjectedNoteSoundsOnItsTargetTrackInTheNextBlock)
+{
+    auto& devices = engine->getDeviceManager();
+    ASSERT_TRUE (devices.createVirtualMidiDevice ("Virtual").wasOk());
+    auto* virtualInput = devices.findVirtualMidiDevice ("Virtual");
+
+    auto& target = track (0);
+    auto* synth = new devicetests::NoteLevelPlugin ({ edit.get(), juce::ValueTree ("PLUGIN"), true });
+    target.pluginList.insertPlugin (synth, 0, nullptr);
+
+    transport().ensureContextAllocated();
+    auto* instance = edit->getCurrentInstanceForInputDevice (virtualInput);
+    ASSERT_NE (instance, nullptr);
+    instance->setTargetTrack (target, 0, true);
+    pumpMessages();
+
+    run (480);
+    EXPECT_EQ (output.back(), 0.0f);
+
+    virtualInput->handleIncomingMidiMessage (juce::MidiMessage::noteOn (1, 60, 0.8f));
+    run (480);
+    const auto firstAfter = output.size() - 480;
+    EXPECT_GT (output[firstAfter], 0.1f);   // from the first sample of the next block
+    EXPECT_GT (output.back(), 0.1f);
+
+    virtualInput->handleIncomingMidiMessage (juce::MidiMessage::noteOff (1, 60));
+    run (480);
+    EXPECT_EQ (output.back(), 0.0f);
+}
