@@ -1,46 +1,10 @@
 #include "DawTestHelpers.h"
 #include "TestPlugins.h"
 #include "AudioMeasure.h"
+#include "SynthEditFixture.h"
 
 namespace daw::test
 {
-
-namespace
-{
-    /** Track 0 holds the sine synth; tracks 1 and 2 are MIDI tracks routed to it. */
-    struct SynthEdit : public EditFixture
-    {
-        SynthEdit()
-        {
-            registerTestPlugins (*engine);
-            edit->ensureNumberOfAudioTracks (3);
-            synth = dynamic_cast<SineSynth*> (addPlugin (track (0), SineSynth::xmlTypeName).get());
-            track (1).getOutput().setOutputToTrack (&track (0));
-            track (2).getOutput().setOutputToTrack (&track (0));
-        }
-
-        Plugin::Ptr addPlugin (AudioTrack& t, const char* type)
-        {
-            auto p = edit->getPluginCache().createNewPlugin (type, {});
-            t.pluginList.insertPlugin (p, 0, nullptr);
-            return p;
-        }
-
-        MidiClip* addNoteClip (AudioTrack& t, double start, double end, int note, int channel)
-        {
-            auto clip = t.insertClipWithState ({}, "notes", TrackItem::Type::midi,
-                                               { TimeRange::between (start, end), 0.0 }, false, false);
-            auto* midi = dynamic_cast<MidiClip*> (clip.get());
-            midi->getSequence().setMidiChannel (channel);
-            const auto lengthBeats = edit->tempoSequence.toBeats (TimePosition::fromSeconds (end)).inBeats()
-                                      - edit->tempoSequence.toBeats (TimePosition::fromSeconds (start)).inBeats();
-            midi->getSequence().addNote (note, BeatPosition::fromBeats (0.0), BeatDuration::fromBeats (lengthBeats), 100);
-            return midi;
-        }
-
-        SineSynth* synth = nullptr;
-    };
-}
 
 TEST_F (SynthEdit, RoutedMidiClipSoundsAtItsTimeAndPitchOnItsChannel)
 {
@@ -177,6 +141,31 @@ TEST_F (SynthEdit, LiveMidiReachesTheSynthInTheNextBlockWithoutPlaying)
 
     EXPECT_GT (out.getRMSLevel (0, 0, 512), 0.05);
     EXPECT_EQ (track (1).getLiveMidiFifo()->getNumReady(), 0);
+}
+
+TEST_F (SynthEdit, AllNotesOffEndsNotesWhenPlaybackJumps)
+{
+    addNoteClip (track (1), 0.0, 4.0, 69, 1);
+
+    RenderGraphOptions options;
+    options.sampleRate = testSampleRate;
+    auto graph = buildRenderGraph (*edit, options);
+    graph->prepare();
+
+    juce::AudioBuffer<float> out (2, 512);
+    RenderBlock block;
+    block.output = &out;
+    block.numSamples = 512;
+
+    out.clear();
+    graph->process (block);                  // the note starts at 0
+    EXPECT_GT (out.getRMSLevel (0, 0, 512), 0.05);
+
+    out.clear();
+    block.editTime = 10.0;                   // a jump past the clip
+    block.allNotesOff = true;
+    graph->process (block);
+    EXPECT_LT (out.getRMSLevel (0, 0, 512), 1.0e-6);
 }
 
 TEST_F (SynthEdit, RebuildingTheGraphWhileOneRendersDoesNotReinitialisePlugins)

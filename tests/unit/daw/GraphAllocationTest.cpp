@@ -1,0 +1,44 @@
+#include "SynthEditFixture.h"
+#include "AudioMeasure.h"
+#include "support/AllocationCounter.h"
+
+namespace daw::test
+{
+
+TEST_F (SynthEdit, ProcessingBlocksNeverAllocates)
+{
+    addNoteClip (track (1), 0.0, 1.0, 69, 1);
+    addNoteClip (track (2), 0.5, 2.0, 81, 1);
+    track (2).insertClipWithState (treeFromXml ("<MIDICLIP><SEQUENCE channelNumber='1'>"
+                                                "<CONTROL b='0.5' type='7' val='12800'/>"
+                                                "<SYSEX time='1' data='f07e7f0901f7'/></SEQUENCE></MIDICLIP>"),
+                                   "ctl", TrackItem::Type::midi, { TimeRange::between (2.0, 3.0), 0.0 }, false, false);
+    addPlugin (track (0), GainPlugin::xmlTypeName);
+
+    RenderGraphOptions options;
+    options.sampleRate = testSampleRate;
+    auto graph = buildRenderGraph (*edit, options);
+    graph->prepare();
+
+    juce::AudioBuffer<float> out (2, 4096);
+    RenderBlock block;
+    block.output = &out;
+    block.numSamples = 441;
+    block.allNotesOff = true;
+
+    track (1).injectLiveMidiMessage (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 90), 0);
+
+    tembrel::test::ScopedAllocationCounter counter;
+
+    for (int i = 0; i < 400; ++i)
+    {
+        graph->process (block);
+        block.editTime += block.numSamples / testSampleRate;
+        block.allNotesOff = (i % 50) == 49;
+        block.numSamples = i % 2 == 0 ? 441 : 1500;    // longer than the graph's block size too
+    }
+
+    EXPECT_EQ (counter.getNumAllocations(), 0);
+}
+
+} // namespace daw::test
