@@ -129,6 +129,10 @@ void ResponderThread::run()
             retryOnInterrupt ([&] { return wakeSocket.recv (wakeUp, zmq::recv_flags::dontwait); });
         }
     }
+
+    // The last reply may have been sent just now, to a request that shut-down released; give it
+    // a moment to leave instead of dropping it with the socket. The wait is bounded.
+    replySocket.set (zmq::sockopt::linger, finalLingerMs);
 }
 
 void ResponderThread::serveOneRequest (zmq::socket_t& replySocket, juce::uint32 windowStart)

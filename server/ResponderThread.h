@@ -37,6 +37,7 @@ public:
 
     static constexpr const char* pokeEndpoint = "inproc://responder";
     static constexpr juce::uint32 discardWindowMs = 100;
+    static constexpr int finalLingerMs = 100;
 
 private:
     void serveOneRequest (zmq::socket_t& replySocket, juce::uint32 windowStart);

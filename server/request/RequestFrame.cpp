@@ -2,7 +2,7 @@
 #include "server/request/ErrorReplies.h"
 #include "engine/MessageThreadCall.h"
 
-#include <cstring>
+#include <juce_core/juce_core.h>
 
 const char* const rootNotContainerMessage = "The document root must be an object or an array.";
 
@@ -32,6 +32,7 @@ std::string handleRequestText (const std::string& request, const CommandDispatch
     }
     catch (const MessageThreadUnavailable&)
     {
+        juce::Logger::writeToLog ("Request not served: shut-down has begun");
         return errorReply ("shuttingDown");
     }
     catch (const std::exception& e)

@@ -112,3 +112,17 @@ def test_a_parent_that_does_not_exist_gives_no_watch(start_engine, home):
     assert engine.request('{"cmd":"echo"}') == '{"cmd":"echo"}'
     with open(log_file) as log:
         assert f"Could not get process {gone.pid}, error 3" in log.read()
+
+
+def test_a_request_waiting_for_the_window_at_quit_does_not_hang_the_shutdown(engine):
+    # "hide" needs the message thread, which stops serving once "quit" has been taken.
+    late = engine.request_socket()
+    late.setsockopt(zmq.RCVTIMEO, 3000)
+    assert engine.request('{"cmd":"quit"}') == '{"result": "ok"}'
+    late.send(b'{"cmd":"hide"}')
+    assert engine.wait(timeout=10) == 0
+    try:
+        # The reply may be dropped with the socket at the very end; if it arrives, it is one of these.
+        assert late.recv().decode() in ('{"result": "ok"}', '{"result": "error", "error":"shuttingDown"}')
+    except zmq.Again:
+        pass
