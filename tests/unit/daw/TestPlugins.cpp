@@ -12,8 +12,6 @@ void SineSynth::handle (const juce::uint8* data, int size)
         return;
 
     const int channel = (data[0] & 0x0f) + 1;
-    const int wanted = state.getProperty ("channel", 0);
-
     if (wanted != 0 && channel != wanted)
         return;
 

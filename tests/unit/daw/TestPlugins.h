@@ -19,7 +19,12 @@ public:
     bool isSynth() override                      { return true; }
     bool takesMidiInput() override               { return true; }
 
-    void initialise (const PluginInitialisationInfo& info) override   { sampleRate = info.sampleRate; ++numInitialise; }
+    void initialise (const PluginInitialisationInfo& info) override
+    {
+        sampleRate = info.sampleRate;
+        wanted = state.getProperty ("channel", 0);    // read here: the audio thread never touches the tree
+        ++numInitialise;
+    }
     void deinitialise() override                 { ++numDeinitialise; }
     void applyToBuffer (const PluginRenderContext&) override;
 
@@ -30,6 +35,7 @@ public:
 
 private:
     double sampleRate = 44100.0;
+    int wanted = 0;
     std::array<bool, 128> sounding {};
     std::array<double, 128> phases {};
 
