@@ -17,7 +17,8 @@ namespace daw
     the changes to the tunings the channels play through (bank 1, program c for channel c) are
     kept here as cents away from equal temperament, and each new voice of a retuned key gets that
     distance added to its fine tune. A real-time change also moves the sounding notes of the key,
-    as the standard asks. Audio thread, never allocates. */
+    as the standard asks. Other tuning messages still go to FluidSynth's tunings, on top of which
+    these distances apply. Audio thread, never allocates. */
 class NoteRetuner
 {
 public:
