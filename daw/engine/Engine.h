@@ -12,6 +12,7 @@ namespace daw
 {
 
 class DeviceManager;
+class Edit;
 class AudioFileCache;
 
 /** The root of the multitrack layer: behaviours, plugin types, devices, settings and scratch space.
@@ -36,6 +37,11 @@ public:
     juce::AudioFormatManager& getAudioFormatManager() const { return *audioFormatManager; }
     AudioFileCache& getAudioFileCache() const               { return *audioFileCache; }
 
+    /** Every edit of this engine that exists now (they register themselves). Message thread. */
+    const juce::Array<Edit*>& getEdits() const              { return edits; }
+    void registerEdit (Edit* e)                             { edits.addIfNotAlreadyThere (e); }
+    void unregisterEdit (Edit* e)                           { edits.removeFirstMatchingValue (e); }
+
 private:
     juce::String applicationName;
     std::unique_ptr<UIBehaviour> uiBehaviour;
@@ -46,6 +52,7 @@ private:
     std::unique_ptr<AudioFileCache> audioFileCache;
     std::unique_ptr<PluginManager> pluginManager;
     std::unique_ptr<DeviceManager> deviceManager;
+    juce::Array<Edit*> edits;
 
     JUCE_DECLARE_NON_COPYABLE (Engine)
 };

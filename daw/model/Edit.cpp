@@ -79,10 +79,13 @@ Edit::Edit (const Options& options)
     sortTopLevelChildren();
 
     state.addListener (&changeCounter);
+    engine.registerEdit (this);
 }
 
 Edit::~Edit()
 {
+    engine.unregisterEdit (this);
+
     // Playback (and its audio thread) ends before anything it plays goes.
     transportControl.reset();
     state.removeListener (&changeCounter);

@@ -3,6 +3,7 @@
 #include "daw/model/Edit.h"
 #include "daw/engine/Engine.h"
 #include "daw/devices/DeviceManager.h"
+#include "daw/playback/TransportControl.h"
 
 namespace daw
 {
@@ -28,27 +29,38 @@ bool Renderer::renderToFile (const juce::String& taskDescription, const juce::Fi
     options.usePlugins = usePlugins;
     options.readLiveMidi = false;
 
-    auto graph = buildRenderGraph (edit, options);
+    // Nothing plays while a render runs, and the edit's own live graph lets go of its plugins so
+    // that the render initialises them afresh.
+    for (auto* e : edit.engine.getEdits())
+        e->getTransport().stop (false, true);
 
-    if (graph->getNumTrackNodes() == 0)
-    {
-        edit.engine.getUIBehaviour().showWarningMessage ("Didn't find any audio to render");
-        return file.existsAsFile();
-    }
+    edit.getTransport().freePlaybackContext();
 
-    RenderJob job (taskDescription, std::move (graph), file, range);
+    {
+        auto graph = buildRenderGraph (edit, options);
 
-    if (useThread)
-    {
-        edit.engine.getUIBehaviour().runTaskWithProgressBar (job);
-    }
-    else
-    {
-        while (job.runJob() == juce::ThreadPoolJob::jobNeedsRunningAgain)
+        if (graph->getNumTrackNodes() == 0)
         {
+            edit.engine.getUIBehaviour().showWarningMessage ("Didn't find any audio to render");
+        }
+        else
+        {
+            RenderJob job (taskDescription, std::move (graph), file, range);
+
+            if (useThread)
+            {
+                edit.engine.getUIBehaviour().runTaskWithProgressBar (job);
+            }
+            else
+            {
+                while (job.runJob() == juce::ThreadPoolJob::jobNeedsRunningAgain)
+                {
+                }
+            }
         }
     }
 
+    edit.getTransport().ensureContextAllocated();
     return file.existsAsFile();
 }
 

@@ -1,6 +1,7 @@
 #include "DawTestHelpers.h"
 #include "TestPlugins.h"
 #include "daw/render/Renderer.h"
+#include "daw/playback/TransportControl.h"
 
 namespace daw::test
 {
@@ -89,6 +90,15 @@ TEST_F (RenderFixture, RendersMarkedTracksIntoA24BitWavOfTheRange)
     // Silent for the first second (edit time 4 to 5), then the note until the clip ends at 6.
     EXPECT_LT (audio.getRMSLevel (0, 0, 44100 - 10), 1.0e-4);
     EXPECT_GT (audio.getRMSLevel (0, 44100 + 100, 44000 - 200), 0.05);
+}
+
+TEST_F (RenderFixture, TheRenderedEditHasAPlaybackContextAfterwards)
+{
+    EXPECT_EQ (edit->getTransport().getCurrentPlaybackContext(), nullptr);
+    ASSERT_TRUE (Renderer::renderToFile ("Bounce", dir.getChildFile ("c.wav"), *edit, TimeRange::between (4.0, 5.0),
+                                         allAudioTracks(), true, {}, false));
+    EXPECT_NE (edit->getTransport().getCurrentPlaybackContext(), nullptr);
+    EXPECT_FALSE (edit->getTransport().isPlaying());
 }
 
 TEST_F (RenderFixture, UnmarkedOrMutedTracksAreLeftOut)
