@@ -1,4 +1,5 @@
 #include "daw/devices/DeviceManager.h"
+#include "daw/engine/Engine.h"
 
 namespace daw
 {
@@ -14,6 +15,7 @@ namespace
     }
 
     const juce::Identifier settingsTag ("DEVICESETTINGS");
+    const juce::String settingsProperty ("deviceSettings");
     const juce::Identifier inEnabledAttribute ("inEnabled");
 }
 
@@ -95,14 +97,16 @@ void DeviceManager::setSettingsFile (const juce::File& file)
 
 void DeviceManager::saveSettings()
 {
-    if (settingsFile == juce::File())
-        return;
-
     juce::XmlElement root (settingsTag.toString());
     root.setAttribute (inEnabledAttribute, enabledWaveInputChannels.toString (16));
 
     if (auto audioState = deviceManager.createStateXml())
         root.addChildElement (audioState.release());
+
+    engine.getPropertyStorage().setCustomProperty (settingsProperty, root.toString());
+
+    if (settingsFile == juce::File())
+        return;
 
     settingsFile.getParentDirectory().createDirectory();
 
@@ -112,10 +116,9 @@ void DeviceManager::saveSettings()
 
 std::unique_ptr<juce::XmlElement> DeviceManager::loadSettings()
 {
-    if (! settingsFile.existsAsFile())
-        return {};
-
-    auto root = juce::parseXML (settingsFile);
+    auto root = settingsFile.existsAsFile()
+                    ? juce::parseXML (settingsFile)
+                    : juce::parseXML (engine.getPropertyStorage().getCustomProperty (settingsProperty).toString());
 
     if (root == nullptr || ! root->hasTagName (settingsTag.toString()))
         return {};

@@ -50,15 +50,16 @@ public:
     juce::AudioDeviceManager::LevelMeter::Ptr getInputLevelGetter();
 
     //==============================================================================
-    /** The file the device settings are saved to; nothing is saved while none is set. */
+    /** A file that also receives the device settings; none by default. */
     void setSettingsFile (const juce::File&);
     juce::File getSettingsFile() const                     { return settingsFile; }
 
-    /** Writes the audio device setup and the enabled wave input channels to the settings file. */
+    /** Keeps the audio device setup and the enabled wave input channels in the engine's property
+        storage (and in the settings file, when one is set). */
     void saveSettings();
 
-    /** Reads the enabled wave input channels back from the settings file (when there is one) and
-        returns the saved audio device state, or null. */
+    /** Reads the enabled wave input channels back (from the settings file when it exists, else
+        from the property storage) and returns the saved audio device state, or null. */
     std::unique_ptr<juce::XmlElement> loadSettings();
 
     //==============================================================================

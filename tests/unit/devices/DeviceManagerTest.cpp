@@ -1,19 +1,13 @@
 #include "AudioThreadChecks.h"
 #include "DeviceTestSupport.h"
 
+#include "daw/engine/Engine.h"
+
 using devicetests::ConstantClient;
 using devicetests::openTestDevice;
 
 namespace
 {
-    // The device manager keeps a reference to its engine but does not use it for anything tested
-    // here; the engine is not needed to exercise devices on their own.
-    daw::Engine& noEngine()
-    {
-        static char storage[16];
-        return *reinterpret_cast<daw::Engine*> (storage);
-    }
-
     /** Flags the audio thread from the first client in the list to the last, so everything the
         client list and the clients between them do is counted. */
     struct FlagOn : public daw::AudioCallbackClient
@@ -36,7 +30,8 @@ namespace
 
     struct DeviceManagerTest : public ::testing::Test
     {
-        daw::DeviceManager devices { noEngine() };
+        daw::Engine engine { "DeviceTests" };
+        daw::DeviceManager devices { engine };
     };
 }
 
@@ -161,7 +156,7 @@ TEST_F (DeviceManagerTest, SavedSettingsBringBackTheEnabledWaveInputs)
     devices.saveSettings();
     ASSERT_TRUE (file.getFile().existsAsFile());
 
-    daw::DeviceManager other (noEngine());
+    daw::DeviceManager other (engine);
     other.setSettingsFile (file.getFile());
     auto audioState = other.loadSettings();
 
@@ -170,6 +165,11 @@ TEST_F (DeviceManagerTest, SavedSettingsBringBackTheEnabledWaveInputs)
     EXPECT_TRUE (other.isWaveInputChannelEnabled (1));
     EXPECT_FALSE (other.isWaveInputChannelEnabled (2));
     EXPECT_TRUE (other.isWaveInputChannelEnabled (3));
+
+    daw::DeviceManager withoutFile (engine);   // the engine's property storage holds them too
+    withoutFile.loadSettings();
+    EXPECT_FALSE (withoutFile.isWaveInputChannelEnabled (0));
+    EXPECT_TRUE (withoutFile.isWaveInputChannelEnabled (3));
 }
 
 TEST_F (DeviceManagerTest, TheDeviceTypesOfThisSystemAreOffered)

@@ -1,18 +1,13 @@
 #include "DeviceTestSupport.h"
 
 #include "daw/devices/MidiInputFifo.h"
+#include "daw/engine/Engine.h"
 
 using daw::InputDevice;
 using devicetests::openTestDevice;
 
 namespace
 {
-    daw::Engine& noEngine()
-    {
-        static char storage[16];
-        return *reinterpret_cast<daw::Engine*> (storage);
-    }
-
     struct RecordingConsumer : public daw::MidiInputDevice::Consumer
     {
         void handleIncomingMidiMessage (daw::MidiInputDevice& device, const juce::MidiMessage& m) override
@@ -32,7 +27,8 @@ namespace
 
     struct InputDevicesTest : public ::testing::Test
     {
-        daw::DeviceManager devices { noEngine() };
+        daw::Engine engine { "DeviceTests" };
+        daw::DeviceManager devices { engine };
     };
 }
 
