@@ -145,7 +145,7 @@ std::unique_ptr<RenderGraph> buildRenderGraph (Edit& edit, const RenderGraphOpti
         RenderGraph::TrackNode node;
         node.name = t->getName();
         node.playsOwnContent = std::find (marked.begin(), marked.end(), t) != marked.end();
-        node.audible = ! t->isMuted (false) && isAudibleBySolo (*t);
+        node.audible = ! t->isMuted (false) && isAudibleBySolo (*t) && (bool) t->state.getProperty ("process", true);
 
         if (auto* dest = t->getOutput().getDestinationTrack())
             node.destination = indexOf.count (dest) > 0 ? indexOf[dest] : -1;

@@ -20,6 +20,7 @@ bool LiveMidiFifo::push (const juce::MidiMessage& message, int sourceId)
     auto& e = entries[(size_t) (scope.blockSize1 > 0 ? scope.startIndex1 : scope.startIndex2)];
     e.size = size;
     e.sourceId = sourceId;
+    e.arrivalMs = juce::Time::getMillisecondCounter();
     std::copy (message.getRawData(), message.getRawData() + size, e.data.begin());
     return true;
 }
@@ -27,13 +28,16 @@ bool LiveMidiFifo::push (const juce::MidiMessage& message, int sourceId)
 void LiveMidiFifo::popAllInto (MidiMessageArray& dest, double timeStamp) noexcept
 {
     const auto scope = fifo.read (fifo.getNumReady());
+    const auto now = juce::Time::getMillisecondCounter();
 
     auto take = [&] (int start, int num)
     {
         for (int i = start; i < start + num; ++i)
         {
             const auto& e = entries[(size_t) i];
-            dest.add (e.data.data(), e.size, timeStamp, e.sourceId);
+
+            if (now - e.arrivalMs <= maxAgeMs)
+                dest.add (e.data.data(), e.size, timeStamp, e.sourceId);
         }
     };
 

@@ -21,6 +21,10 @@ public:
     static constexpr int capacity = 512;
     static constexpr int maxMessageBytes = 64;
 
+    /** Messages that waited longer than this (no graph was reading) are dropped rather than
+        played late all at once. */
+    static constexpr juce::uint32 maxAgeMs = 1000;
+
     /** Any thread but the audio thread; false when full or the message is too long. */
     bool push (const juce::MidiMessage&, int sourceId);
 
@@ -37,6 +41,7 @@ private:
     {
         int size = 0;
         int sourceId = 0;
+        juce::uint32 arrivalMs = 0;
         std::array<juce::uint8, maxMessageBytes> data {};
     };
 

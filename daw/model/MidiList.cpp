@@ -4,11 +4,40 @@
 namespace daw
 {
 
+namespace
+{
+    /** XML gives every property as text; events keep numbers, as a loaded sequence does. */
+    void convertNumericText (juce::ValueTree& v)
+    {
+        for (int i = 0; i < v.getNumProperties(); ++i)
+        {
+            const auto name = v.getPropertyName (i);
+            const auto value = v.getProperty (name);
+
+            if (! value.isString() || name == juce::Identifier ("data"))
+                continue;
+
+            const auto text = value.toString().trim();
+
+            if (text.containsOnly ("0123456789-"))
+                v.setProperty (name, text.getLargeIntValue(), nullptr);
+            else if (text.containsOnly ("0123456789-+.eE") && text.containsAnyOf ("0123456789"))
+                v.setProperty (name, text.getDoubleValue(), nullptr);
+        }
+    }
+}
+
 MidiList::MidiList (const juce::ValueTree& v, juce::UndoManager* um)
     : state (v), undoManager (um)
 {
-    if (state.isValid())
-        state.setProperty ("ver", 1, nullptr);
+    if (! state.isValid())
+        return;
+
+    convertNumericText (state);
+    state.setProperty ("ver", 1, nullptr);
+
+    for (auto child : state)
+        convertNumericText (child);
 }
 
 MidiChannel MidiList::getMidiChannel() const

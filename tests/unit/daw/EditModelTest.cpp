@@ -87,6 +87,8 @@ TEST_F (EditFixture, ClipStateTreeBecomesTheClipWithNameTimesAndId)
     EXPECT_EQ (midi->getSequence().getMidiChannel().getChannelNumber(), 3);
     ASSERT_EQ (midi->getSequence().getNotes().size(), 1);
     EXPECT_EQ (midi->getSequence().getNotes()[0]->getNoteNumber(), 60);
+    EXPECT_FALSE (midi->getSequence().state.getChild (0)["p"].isString());    // numbers, as loaded
+    EXPECT_TRUE (midi->getSequence().state.getChild (0)["b"].isDouble() || midi->getSequence().state.getChild (0)["b"].isInt64());
     EXPECT_DOUBLE_EQ (edit->getLength().inSeconds(), 6.0);
 }
 
