@@ -1,5 +1,6 @@
 #include "daw/render/Renderer.h"
 #include "daw/render/RenderJob.h"
+#include "daw/render/MidiRenderer.h"
 #include "daw/model/Edit.h"
 #include "daw/engine/Engine.h"
 #include "daw/devices/DeviceManager.h"
@@ -36,6 +37,11 @@ bool Renderer::renderToFile (const juce::String& taskDescription, const juce::Fi
 
     edit.getTransport().freePlaybackContext();
 
+    if (file.hasFileExtension (".mid"))
+    {
+        renderMidiFile (file, edit, range, tracksToDo);
+    }
+    else
     {
         auto graph = buildRenderGraph (edit, options);
 

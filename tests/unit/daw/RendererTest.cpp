@@ -120,6 +120,25 @@ TEST_F (RenderFixture, UnmarkedOrMutedTracksAreLeftOut)
     EXPECT_LT (audio.getRMSLevel (0, 0, audio.getNumSamples()), 1.0e-6);
 }
 
+TEST_F (RenderFixture, MidFileNameGivesTheMidiOfTheMarkedTracks)
+{
+    const auto file = dir.getChildFile ("notes.mid");
+    ASSERT_TRUE (Renderer::renderToFile ("Bounce", file, *edit, TimeRange::between (4.0, 6.0), allAudioTracks(), true, {}, false));
+
+    juce::MidiFile midi;
+    juce::FileInputStream in (file);
+    ASSERT_TRUE (midi.readFrom (in));
+    EXPECT_EQ (midi.getTimeFormat(), 960);
+    ASSERT_EQ (midi.getNumTracks(), 2);
+
+    const auto* notes = midi.getTrack (1);
+    ASSERT_GE (notes->getNumEvents(), 2);    // the notes, then the end-of-track event
+    EXPECT_TRUE (notes->getEventPointer (0)->message.isNoteOn());
+    EXPECT_EQ (notes->getEventPointer (0)->message.getNoteNumber(), 69);
+    EXPECT_DOUBLE_EQ (notes->getEventPointer (0)->message.getTimeStamp(), 1920.0);    // 2 beats after the start
+    EXPECT_DOUBLE_EQ (notes->getEventPointer (1)->message.getTimeStamp(), 3840.0);
+}
+
 TEST (DawRenderer, DefaultUiBehaviourNeverRunsTheJob)
 {
     juce::ScopedJuceInitialiser_GUI init;

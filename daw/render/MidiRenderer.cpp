@@ -1,0 +1,94 @@
+#include "daw/render/MidiRenderer.h"
+#include "daw/graph/MidiEventList.h"
+#include "daw/model/Edit.h"
+#include "daw/model/AudioTrack.h"
+#include "daw/model/EditUtilities.h"
+#include "daw/model/MidiClip.h"
+
+namespace daw
+{
+
+namespace
+{
+    constexpr int ticksPerQuarterNote = 960;
+}
+
+bool renderMidiFile (const juce::File& file, Edit& edit, TimeRange range, const juce::BigInteger& tracksToDo)
+{
+    const auto& tempoMap = edit.tempoSequence.getInternalSequence();
+    const double startBeat = tempoMap.toBeats (range.start);
+    auto ticksAt = [&] (double seconds) { return (tempoMap.toBeats (seconds) - startBeat) * ticksPerQuarterNote; };
+
+    juce::MidiFile midiFile;
+    midiFile.setTicksPerQuarterNote (ticksPerQuarterNote);
+
+    juce::MidiMessageSequence tempoTrack;
+
+    for (auto& section : tempoMap.getSections())
+    {
+        if (section.startTime >= range.end)
+            break;
+
+        auto tempo = juce::MidiMessage::tempoMetaEvent ((int) std::lround (60.0e6 / section.bpm));
+        tempo.setTimeStamp (juce::jmax (0.0, ticksAt (section.startTime)));
+        tempoTrack.addEvent (tempo);
+    }
+
+    midiFile.addTrack (tempoTrack);
+    bool anyMidi = false;
+    const auto allTracks = getAllTracks (edit);
+
+    for (int i = 0; i < allTracks.size(); ++i)
+    {
+        auto* track = dynamic_cast<AudioTrack*> (allTracks[i]);
+
+        if (track == nullptr || ! tracksToDo[i] || track->isMuted (true))
+            continue;
+
+        juce::MidiMessageSequence sequence;
+
+        for (auto* clip : track->getClips())
+        {
+            auto* midiClip = dynamic_cast<MidiClip*> (clip);
+
+            if (midiClip == nullptr)
+                continue;
+
+            const auto events = MidiEventList::fromClip (*midiClip, tempoMap);
+
+            for (int e = 0; e < events.size(); ++e)
+            {
+                const auto& event = events[e];
+
+                if (event.time < range.start || event.time > range.end || event.longDataIndex >= 0)
+                    continue;
+
+                juce::MidiMessage m (event.data.data(), event.size, ticksAt (event.time));
+                sequence.addEvent (m);
+            }
+        }
+
+        if (sequence.getNumEvents() == 0)
+            continue;
+
+        sequence.sort();
+        sequence.updateMatchedPairs();
+        midiFile.addTrack (sequence);
+        anyMidi = true;
+    }
+
+    if (! anyMidi)
+        return false;
+
+    file.getParentDirectory().createDirectory();
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+
+    if (! out.openedOk() || ! midiFile.writeTo (out, 1))
+        return false;
+
+    out.flush();
+    return true;
+}
+
+} // namespace daw
