@@ -21,13 +21,13 @@ RenderJob::RenderJob (const juce::String& name, std::unique_ptr<RenderGraph> g, 
 RenderJob::~RenderJob()
 {
     finish();
+    graph.reset();    // releases the plugins here, on the thread that made the job
 }
 
 void RenderJob::finish()
 {
     // Closing the writer completes the file's header.
     writer.reset();
-    graph.reset();
     finished = true;
 }
 
@@ -66,7 +66,7 @@ juce::ThreadPoolJob::JobStatus RenderJob::runJob()
         return jobHasFinished;
     }
 
-    graph->prepare();
+    graph->prepare();    // normally done by whoever made the job
 
     const auto sampleRate = graph->getSampleRate();
     const auto blockSize = graph->getBlockSize();

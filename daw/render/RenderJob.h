@@ -9,8 +9,10 @@
 namespace daw
 {
 
-/** Renders a prepared graph over a range into an audio writer, a few blocks per runJob() call so
-    that progress can be read and the job stopped in between. */
+/** Renders a graph over a range into a WAV file, a few blocks per runJob() call so that progress
+    can be read and the job stopped in between. The graph should come prepared, and is released
+    when the job is destroyed, so plugins are initialised and released on the thread that owns the
+    job rather than on the one that runs it. */
 class RenderJob : public ThreadPoolJobWithProgress
 {
 public:

@@ -51,6 +51,7 @@ bool Renderer::renderToFile (const juce::String& taskDescription, const juce::Fi
         }
         else
         {
+            graph->prepare();
             RenderJob job (taskDescription, std::move (graph), file, range);
 
             if (useThread)
