@@ -1,0 +1,163 @@
+// The live audio callback at 48 kHz in blocks of 512: the whole path from the device through the
+// device manager's client list, the playback context and the render graph, with a dense song
+// playing (36 tracks laid out as the song edit: two SoundFont synthesisers, four audio tracks with
+// reverb, equaliser and compressor, 29 MIDI tracks routed to the synthesisers on their own
+// channels, every routed track playing a dense pattern). The floor is FluidSynth alone rendering
+// the same notes for both synthesisers, measured in the same run. Then the latency of a note
+// injected through the virtual MIDI input, in blocks.
+//
+//   live_callback_bench [--runs N] [--seconds S] [--fluid FluidR3_GM.sf2]
+
+#include "SongPatternClips.h"
+#include "daw/daw.h"
+#include "daw/devices/DeviceManager.h"
+#include "daw/devices/TestAudioDeviceType.h"
+#include "daw/playback/InputDeviceInstance.h"
+#include "daw/playback/TransportControl.h"
+#include "engine/synth/SoundfontSynth.h"
+
+#include <algorithm>
+#include <cstdio>
+
+using namespace tembrel::bench;
+
+namespace
+{
+    constexpr double sampleRate = 48000.0;
+    constexpr int blockSize = 512;
+
+    /** An engine with the test device open at the benchmark's rate and block size. */
+    struct LiveRig
+    {
+        LiveRig()
+        {
+            engine.getPluginManager().createBuiltInType<daw::SoundfontSynth>();
+            auto& manager = engine.getDeviceManager().deviceManager;
+            manager.addAudioDeviceType (std::make_unique<daw::TestAudioIODeviceType>());
+            manager.setCurrentAudioDeviceType ("Test", true);
+            auto setup = manager.getAudioDeviceSetup();
+            setup.sampleRate = sampleRate;
+            setup.bufferSize = blockSize;
+            manager.setAudioDeviceSetup (setup, true);
+            device = dynamic_cast<daw::TestAudioIODevice*> (manager.getCurrentAudioDevice());
+        }
+
+        ~LiveRig()
+        {
+            edit.reset();
+        }
+
+        daw::Engine engine { "LiveBench" };
+        daw::ProjectItemID id = daw::ProjectItemID::createNewID (0);
+        std::unique_ptr<daw::Edit> edit = std::make_unique<daw::Edit> (daw::Edit::Options { engine, daw::loadEditFromFile (engine, {}, id), id });
+        daw::TestAudioIODevice* device = nullptr;
+    };
+
+    /** Mean milliseconds per callback with the song playing; negative on failure. */
+    double timeLiveCallback (const juce::File& soundFont, const std::vector<TimedMessage>& pattern, double seconds)
+    {
+        LiveRig rig;
+        auto& edit = *rig.edit;
+
+        if (rig.device == nullptr || ! buildDenseSong (edit, soundFont, pattern, seconds))
+            return -1.0;
+
+        auto& transport = edit.getTransport();
+        transport.position = 0.0;
+        transport.play (false);
+
+        juce::AudioBuffer<float> in (2, blockSize), out (2, blockSize);
+        in.clear();
+        const int numBlocks = (int) (seconds * sampleRate / blockSize);
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+
+        float peak = 0.0f;
+
+        for (int b = 0; b < numBlocks; ++b)
+        {
+            rig.device->processBlock (in, out);
+            peak = std::max (peak, out.getMagnitude (0, 0, blockSize));
+        }
+
+        const auto elapsed = juce::Time::getMillisecondCounterHiRes() - start;
+        transport.stop (false, true);
+
+        // A silent song would make a meaningless figure.
+        return peak > 0.01f ? elapsed / numBlocks : -1.0;
+    }
+
+    /** Blocks from injecting a note on (between two callbacks) to the block with its first audible
+        sample, counting that block as 1; and the sample within it. */
+    std::pair<int, int> injectedNoteLatency (const juce::File& soundFont)
+    {
+        LiveRig rig;
+        auto& edit = *rig.edit;
+        edit.ensureNumberOfAudioTracks (1);
+        auto* track = addSoundfontSynth (edit, 0, soundFont);
+        auto& devices = rig.engine.getDeviceManager();
+        devices.createVirtualMidiDevice ("Virtual");
+        auto* virtualInput = devices.findVirtualMidiDevice ("Virtual");
+
+        if (track == nullptr || virtualInput == nullptr || rig.device == nullptr)
+            return { -1, -1 };
+
+        edit.getTransport().ensureContextAllocated();
+
+        if (auto* instance = edit.getCurrentInstanceForInputDevice (virtualInput))
+            instance->setTargetTrack (*track, 0, true);
+
+        juce::AudioBuffer<float> in (2, blockSize), out (2, blockSize);
+        in.clear();
+
+        for (int b = 0; b < 20; ++b)
+            rig.device->processBlock (in, out);
+
+        virtualInput->handleIncomingMidiMessage (juce::MidiMessage::noteOn (1, 69, 1.0f));
+
+        for (int b = 1; b <= 20; ++b)
+        {
+            rig.device->processBlock (in, out);
+
+            for (int i = 0; i < blockSize; ++i)
+                if (std::abs (out.getSample (0, i)) > 1.0e-4f)
+                    return { b, i };
+        }
+
+        return { -1, -1 };
+    }
+}
+
+int main (int argc, char** argv)
+{
+    juce::ScopedJuceInitialiser_GUI init;
+    const auto options = parseSongBenchOptions (argc, argv, 20.0);
+
+    if (! options)
+        return 1;
+
+    const auto& soundFont = options->soundFont;
+    const auto seconds = options->seconds;
+    const auto pattern = makeDensePattern (seconds);
+    const double numBlocks = (double) (int) (seconds * sampleRate / blockSize);
+    std::vector<double> alone, live;
+
+    for (int i = 0; i < options->runs; ++i)
+    {
+        alone.push_back (timeFluidSynthAloneForSong (soundFont, pattern, seconds, sampleRate, blockSize) / numBlocks);
+        live.push_back (timeLiveCallback (soundFont, pattern, seconds));
+    }
+
+    const auto aloneMs = median (alone), liveMs = median (live);
+    const auto latency = injectedNoteLatency (soundFont);
+    const double blockMs = blockSize / sampleRate * 1000.0;
+
+    std::printf ("Live callback: dense song (36 tracks, 29 routed MIDI tracks, 2 synthesisers) at %.0f Hz, blocks of %d (%.2f ms), %.0f s, median of %d\n",
+                 sampleRate, blockSize, blockMs, seconds, options->runs);
+    std::printf ("  FluidSynth alone, both synthesisers' notes: %7.3f ms per block\n", aloneMs);
+    std::printf ("  whole device callback with the song playing: %7.3f ms per block (%.0f%% of the block's time)\n",
+                 liveMs, 100.0 * liveMs / blockMs);
+    std::printf ("  ratio callback / FluidSynth alone: %.2f (goal: at most 1.3)\n", liveMs / aloneMs);
+    std::printf ("  injected note on: first audible in callback %d after the injection, at sample %d (goal: the next callback)\n",
+                 latency.first, latency.second);
+    return liveMs > 0.0 && latency.first > 0 ? 0 : 1;
+}
