@@ -8,7 +8,14 @@ namespace daw
 namespace
 {
     constexpr int numGraphChannels = 2;
+    constexpr int numAllNotesOffMessages = 16;
 
+    bool isAllNotesOff (const juce::uint8* data, int size) noexcept
+    {
+        return size == 3 && (data[0] & 0xf0) == 0xb0 && data[1] == 123;
+    }
+
+    /** Adds one all-notes-off per channel at the very start of the array. */
     void addAllNotesOff (MidiMessageArray& midi) noexcept
     {
         for (int channel = 1; channel <= 16; ++channel)
@@ -151,7 +158,20 @@ void RenderGraph::processPart (const RenderBlock& block, int offset, int numSamp
             for (int ch = 0; ch < numGraphChannels; ++ch)
                 dest.audio.addFrom (ch, 0, node.audio, ch, 0, numSamples);
 
-            dest.midi->mergeFrom (*node.midi);
+            // The destination began the block with its own all-notes-off; the source's copies would
+            // land after the source's first notes and cut them.
+            const auto& source = *node.midi;
+
+            int first = 0;
+
+            if (block.allNotesOff)
+                while (first < numAllNotesOffMessages && first < source.size() && isAllNotesOff (source.getRawData (first), source[first].size))
+                    ++first;
+
+            for (int i = first; i < source.size(); ++i)
+                dest.midi->add (source.getRawData (i), source[i].size, source[i].timeStamp, source[i].sourceId);
+
+            dest.midi->isAllNotesOff = dest.midi->isAllNotesOff || source.isAllNotesOff;
         }
         else
         {

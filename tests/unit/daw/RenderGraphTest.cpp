@@ -2,6 +2,7 @@
 #include "TestPlugins.h"
 #include "AudioMeasure.h"
 #include "SynthEditFixture.h"
+#include "daw/plugins/VolumeAndPanPlugin.h"
 
 namespace daw::test
 {
@@ -105,6 +106,30 @@ TEST_F (SynthEdit, GainPluginsAndBypassScaleTheMeasuredLevel)
     EXPECT_NEAR (rmsBetween (renderEdit (*edit, 0.0, 1.0), 0.1, 0.9), reference * 0.25, reference * 0.01);
 }
 
+
+TEST_F (SynthEdit, NotesFromTwoSourcesStartingTogetherBothSound)
+{
+    addNoteClip (track (1), 0.0, 1.0, 69, 1);
+    const double single = rmsBetween (renderEdit (*edit, 0.0, 1.0), 0.1, 0.9);
+    ASSERT_GT (single, 0.05);
+
+    addNoteClip (track (2), 0.0, 1.0, 81, 1);
+    EXPECT_NEAR (rmsBetween (renderEdit (*edit, 0.0, 1.0), 0.1, 0.9), single * std::sqrt (2.0), single * 0.02);
+}
+
+TEST_F (SynthEdit, MasterVolumeScalesTheOutput)
+{
+    addNoteClip (track (1), 0.0, 1.0, 69, 1);
+    auto* masterVolume = edit->getMasterVolumePlugin();
+    ASSERT_NE (masterVolume, nullptr);
+
+    masterVolume->setVolumeDb (0.0f);
+    const double unity = rmsBetween (renderEdit (*edit, 0.0, 1.0), 0.1, 0.9);
+    EXPECT_NEAR (unity, 0.25 / std::sqrt (2.0), 0.005);
+
+    masterVolume->setVolumeDb (-6.0f);
+    EXPECT_NEAR (rmsBetween (renderEdit (*edit, 0.0, 1.0), 0.1, 0.9), unity * 0.5012, unity * 0.01);
+}
 
 TEST_F (SynthEdit, ClipStateInTheOriginalXmlFormatPlays)
 {
@@ -212,3 +237,4 @@ TEST_F (SynthEdit, BypassedPluginsLeaveTheGraphWhenTheBehaviourSaysSo)
 }
 
 } // namespace daw::test
+
