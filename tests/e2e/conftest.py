@@ -44,8 +44,11 @@ class Engine:
     """One running engine process with its standard output lines and its sockets."""
 
     def __init__(self, display, home, args=(), cwd=None):
-        env = dict(os.environ, HOME=home, DISPLAY=display)
+        env = dict(os.environ, HOME=home)
         env.pop("XDG_CONFIG_HOME", None)
+        env.pop("DISPLAY", None)
+        if display is not None:
+            env["DISPLAY"] = display
         self.context = zmq.Context()
         self.process = subprocess.Popen([BINARY, *args], stdout=subprocess.PIPE,
                                         stderr=subprocess.DEVNULL, env=env, cwd=cwd or home,
@@ -111,8 +114,8 @@ def start_engine(display, home):
     """Starts engines on demand and makes sure every one of them ends with the test."""
     engines = []
 
-    def start(args=(), home_dir=None, cwd=None):
-        engine = Engine(display, home_dir or home, args, cwd)
+    def start(args=(), home_dir=None, cwd=None, headless=False):
+        engine = Engine(None if headless else display, home_dir or home, args, cwd)
         engines.append(engine)
         return engine
 
