@@ -131,6 +131,20 @@ TEST_F (SynthEdit, MasterVolumeScalesTheOutput)
     EXPECT_NEAR (rmsBetween (renderEdit (*edit, 0.0, 1.0), 0.1, 0.9), unity * 0.5012, unity * 0.01);
 }
 
+TEST_F (SynthEdit, TrimmedMidiClipKeepsItsNotesInPlace)
+{
+    auto tree = treeFromXml ("<MIDICLIP><SEQUENCE channelNumber='1'><NOTE p='69' b='4' l='1' v='100'/></SEQUENCE></MIDICLIP>");
+    track (1).insertClipWithState (tree, "m", TrackItem::Type::midi, { TimeRange::between (0.0, 4.0), 0.0 }, false, false);
+    track (1).deleteRegion (TimeRange::between (0.0, 1.0));    // start moves to 1 s, offset 1 s
+
+    ASSERT_EQ (track (1).getClips().size(), 1);
+    EXPECT_DOUBLE_EQ (track (1).getClips()[0]->getPosition().offset, 1.0);
+
+    auto out = renderEdit (*edit, 0.0, 3.0);
+    EXPECT_NEAR (firstSoundTime (out), 2.0, 2.0 / testSampleRate);    // beat 4 at 120 bpm
+    EXPECT_LT (rmsBetween (out, 2.51, 3.0), 1.0e-6);
+}
+
 TEST_F (SynthEdit, ClipStateInTheOriginalXmlFormatPlays)
 {
     synth->state.setProperty ("channel", 2, nullptr);

@@ -55,6 +55,26 @@ TEST (DawTempo, QuarterNoteBeatsIgnoreTheTimeSignature)
     EXPECT_NEAR (edit->tempoSequence.toTime (BeatPosition::fromBeats (3.0)).inSeconds(), 1.5, 1.0e-9);
 }
 
+TEST_F (EditFixture, CurvedRampsLieBetweenJumpAndHoldAndBendWithTheCurve)
+{
+    // 60 to 120 bpm over 4 beats: a jump makes those beats last 2 s, holding makes them last 4 s;
+    // a positive curve holds the slow tempo longer, so the beats take longer.
+    double previous = 0.0;
+
+    for (double curve : { -1.0, -0.75, -0.5, -0.25, 0.0, 0.25, 0.5, 0.75, 1.0 })
+    {
+        auto tree = treeFromXml ("<TEMPOSEQUENCE><TEMPO startBeat='0' bpm='60'/><TEMPO startBeat='4' bpm='120' curve='1'/></TEMPOSEQUENCE>");
+        tree.getChild (0).setProperty ("curve", curve, nullptr);
+        edit->tempoSequence.setState (tree, false);
+
+        const double t = edit->tempoSequence.toTime (BeatPosition::fromBeats (4.0)).inSeconds();
+        EXPECT_GE (t, 2.0 - 1.0e-9) << curve;
+        EXPECT_LE (t, 4.0 + 1.0e-9) << curve;
+        EXPECT_GT (t, previous) << curve;
+        previous = t;
+    }
+}
+
 TEST_F (EditFixture, NewEditHoldsOneTempoAt120AndFourFour)
 {
     ASSERT_EQ (edit->tempoSequence.getNumTempos(), 1);
