@@ -34,6 +34,22 @@ def display():
     xvfb.wait(timeout=10)
 
 
+@pytest.fixture(scope="module")
+def jack_server():
+    """A private JACK server with the dummy driver (2 in, 2 out, 48 kHz, 512 frames), under a name
+    of its own so that it never meets another test run's server. Engines started with
+    start_engine(jack=True) use it."""
+    name = f"tembrel-e2e-{os.getpid()}"
+    realtime = [] if os.geteuid() == 0 else ["-r"]
+    jackd = subprocess.Popen(["jackd", "-n", name, *realtime, "-d", "dummy", "-r", "48000", "-p", "512"],
+                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    env = dict(os.environ, JACK_DEFAULT_SERVER=name)
+    subprocess.run(["jack_wait", "-w", "-t", "10"], env=env, check=True, stdout=subprocess.DEVNULL)
+    yield name
+    jackd.terminate()
+    jackd.wait(timeout=10)
+
+
 @pytest.fixture
 def home():
     with tempfile.TemporaryDirectory(prefix="tembrel-home-") as path:
@@ -43,8 +59,10 @@ def home():
 class Engine:
     """One running engine process with its standard output lines and its sockets."""
 
-    def __init__(self, display, home, args=(), cwd=None):
+    def __init__(self, display, home, args=(), cwd=None, jack_server=None):
         env = dict(os.environ, HOME=home)
+        if jack_server is not None:
+            env["JACK_DEFAULT_SERVER"] = jack_server
         env.pop("XDG_CONFIG_HOME", None)
         env.pop("DISPLAY", None)
         if display is not None:
@@ -110,12 +128,13 @@ class Engine:
 
 
 @pytest.fixture
-def start_engine(display, home):
+def start_engine(request, display, home):
     """Starts engines on demand and makes sure every one of them ends with the test."""
     engines = []
 
-    def start(args=(), home_dir=None, cwd=None, headless=False):
-        engine = Engine(None if headless else display, home_dir or home, args, cwd)
+    def start(args=(), home_dir=None, cwd=None, headless=False, jack=False):
+        jack_name = request.getfixturevalue("jack_server") if jack else None
+        engine = Engine(None if headless else display, home_dir or home, args, cwd, jack_name)
         engines.append(engine)
         return engine
 

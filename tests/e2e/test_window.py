@@ -45,3 +45,8 @@ def test_the_engine_runs_without_a_display(start_engine):
     engine = start_engine(headless=True).wait_ready()
     assert engine.request('{"cmd":"bringToFront"}') == '{"result": "ok"}'
     assert engine.request('{"cmd":"echo"}') == '{"cmd":"echo"}'
+
+
+def test_the_engine_runs_beside_a_private_jack_server(start_engine):
+    engine = start_engine(jack=True).wait_ready()
+    assert engine.request('{"cmd":"echo"}') == '{"cmd":"echo"}'
