@@ -147,23 +147,8 @@ void Edit::addMissingChildren()
 
     ensureChild ("PITCHSEQUENCE");
 
-    auto tempo = ensureChild ("TEMPOSEQUENCE");
-    if (! tempo.getChildWithName ("TEMPO").isValid())
-    {
-        juce::ValueTree t ("TEMPO");
-        t.setProperty ("startBeat", 0.0, nullptr);
-        t.setProperty ("bpm", 120.0, nullptr);
-        t.setProperty ("curve", 1.0, nullptr);
-        tempo.appendChild (t, nullptr);
-    }
-    if (! tempo.getChildWithName ("TIMESIG").isValid())
-    {
-        juce::ValueTree s ("TIMESIG");
-        s.setProperty ("numerator", 4, nullptr);
-        s.setProperty ("denominator", 4, nullptr);
-        s.setProperty ("startBeat", 0.0, nullptr);
-        tempo.appendChild (s, nullptr);
-    }
+    // The tempo sequence fills in its first tempo (120 bpm, held) and 4/4 when it adopts the tree.
+    ensureChild ("TEMPOSEQUENCE");
 
     ensureChild ("TRANSPORT");
     ensureChild ("VIDEO");

@@ -3,6 +3,23 @@
 namespace daw::test
 {
 
+std::unique_ptr<RenderGraph> makePreparedGraph (Edit& edit)
+{
+    RenderGraphOptions options;
+    options.sampleRate = testSampleRate;
+    auto graph = buildRenderGraph (edit, options);
+    graph->prepare();
+    return graph;
+}
+
+RenderBlock makeBlock (juce::AudioBuffer<float>& out, int numSamples)
+{
+    RenderBlock block;
+    block.output = &out;
+    block.numSamples = numSamples;
+    return block;
+}
+
 juce::AudioBuffer<float> renderEdit (Edit& edit, double start, double end, RenderGraphOptions options)
 {
     options.sampleRate = testSampleRate;

@@ -8,6 +8,12 @@ namespace daw::test
 
 constexpr double testSampleRate = 44100.0;
 
+/** A graph of the edit at the test rate, prepared. */
+std::unique_ptr<RenderGraph> makePreparedGraph (Edit&);
+
+/** A block of numSamples from edit time 0 into the buffer. */
+RenderBlock makeBlock (juce::AudioBuffer<float>&, int numSamples);
+
 /** Renders [start, end) of the edit through a freshly built graph, as playback would. */
 juce::AudioBuffer<float> renderEdit (Edit&, double start, double end, RenderGraphOptions = {});
 

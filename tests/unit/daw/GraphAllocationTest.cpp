@@ -15,15 +15,10 @@ TEST_F (SynthEdit, ProcessingBlocksNeverAllocates)
                                    "ctl", TrackItem::Type::midi, { TimeRange::between (2.0, 3.0), 0.0 }, false, false);
     addPlugin (track (0), GainPlugin::xmlTypeName);
 
-    RenderGraphOptions options;
-    options.sampleRate = testSampleRate;
-    auto graph = buildRenderGraph (*edit, options);
-    graph->prepare();
+    auto graph = makePreparedGraph (*edit);
 
     juce::AudioBuffer<float> out (2, 4096);
-    RenderBlock block;
-    block.output = &out;
-    block.numSamples = 441;
+    auto block = makeBlock (out, 441);
     block.allNotesOff = true;
 
     track (1).injectLiveMidiMessage (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 90), 0);

@@ -163,18 +163,13 @@ TEST_F (SynthEdit, ClipStateInTheOriginalXmlFormatPlays)
 
 TEST_F (SynthEdit, LiveMidiReachesTheSynthInTheNextBlockWithoutPlaying)
 {
-    RenderGraphOptions options;
-    options.sampleRate = testSampleRate;
-    auto graph = buildRenderGraph (*edit, options);
-    graph->prepare();
+    auto graph = makePreparedGraph (*edit);
 
     track (1).injectLiveMidiMessage (juce::MidiMessage::noteOn (1, 69, (juce::uint8) 100), 0);
 
     juce::AudioBuffer<float> out (2, 512);
     out.clear();
-    RenderBlock block;
-    block.output = &out;
-    block.numSamples = 512;
+    auto block = makeBlock (out, 512);
     block.isPlaying = false;
     graph->process (block);
 
@@ -186,15 +181,10 @@ TEST_F (SynthEdit, AllNotesOffEndsNotesWhenPlaybackJumps)
 {
     addNoteClip (track (1), 0.0, 4.0, 69, 1);
 
-    RenderGraphOptions options;
-    options.sampleRate = testSampleRate;
-    auto graph = buildRenderGraph (*edit, options);
-    graph->prepare();
+    auto graph = makePreparedGraph (*edit);
 
     juce::AudioBuffer<float> out (2, 512);
-    RenderBlock block;
-    block.output = &out;
-    block.numSamples = 512;
+    auto block = makeBlock (out, 512);
 
     out.clear();
     graph->process (block);                  // the note starts at 0
@@ -209,14 +199,10 @@ TEST_F (SynthEdit, AllNotesOffEndsNotesWhenPlaybackJumps)
 
 TEST_F (SynthEdit, RebuildingTheGraphWhileOneRendersDoesNotReinitialisePlugins)
 {
-    RenderGraphOptions options;
-    options.sampleRate = testSampleRate;
-    auto first = buildRenderGraph (*edit, options);
-    first->prepare();
+    auto first = makePreparedGraph (*edit);
     EXPECT_EQ (synth->numInitialise, 1);
 
-    auto second = buildRenderGraph (*edit, options);
-    second->prepare();
+    auto second = makePreparedGraph (*edit);
     first.reset();
     EXPECT_EQ (synth->numInitialise, 1);
     EXPECT_EQ (synth->numDeinitialise, 0);
