@@ -52,15 +52,22 @@ EditPlaybackContext::~EditPlaybackContext()
     swapRenderer ({});
 }
 
+double EditPlaybackContext::getTimelineRate() const noexcept
+{
+    // Before a device runs, positions are still kept in samples of a nominal rate, so that they
+    // survive until the device's rate takes over.
+    const auto rate = getSampleRate();
+    return rate > 0 ? rate : nominalSampleRate;
+}
+
 juce::int64 EditPlaybackContext::secondsToSamples (double seconds) const noexcept
 {
-    return (juce::int64) std::llround (seconds * getSampleRate());
+    return (juce::int64) std::llround (seconds * getTimelineRate());
 }
 
 double EditPlaybackContext::samplesToSeconds (juce::int64 samples) const noexcept
 {
-    const auto rate = getSampleRate();
-    return rate > 0 ? (double) samples / rate : 0.0;
+    return (double) samples / getTimelineRate();
 }
 
 double EditPlaybackContext::getNextBlockEditTime() const noexcept
@@ -214,12 +221,13 @@ void EditPlaybackContext::timerCallback()
 //==============================================================================
 void EditPlaybackContext::prepareToPlay (double newSampleRate, int maxBlockSize)
 {
-    const auto oldRate = sampleRate.exchange (newSampleRate);
+    const auto oldRate = getTimelineRate();
+    sampleRate.store (newSampleRate);
     blockSize.store (maxBlockSize);
 
     // Positions are kept in samples, so a new rate must carry the position over in seconds.
-    if (oldRate > 0 && oldRate != newSampleRate)
-        playHead.setPosition ((juce::int64) std::llround ((double) playHead.getPosition() / oldRate * newSampleRate));
+    if (oldRate != getTimelineRate())
+        playHead.setPosition ((juce::int64) std::llround ((double) playHead.getPosition() / oldRate * getTimelineRate()));
 
     if (ownedRenderer != nullptr)
         ownedRenderer->prepareToPlay (newSampleRate, maxBlockSize);

@@ -46,6 +46,9 @@ public:
     double getSampleRate() const noexcept                   { return sampleRate.load(); }
     int getBlockSize() const noexcept                       { return blockSize.load(); }
 
+    /** Conversions at the rate the play head counts in: the device's, or a nominal 44.1 kHz while
+        no device has prepared the context. */
+    double getTimelineRate() const noexcept;
     juce::int64 secondsToSamples (double seconds) const noexcept;
     double samplesToSeconds (juce::int64 samples) const noexcept;
 
@@ -81,6 +84,7 @@ public:
     void released() override;
 
     static constexpr int maxWaveInputs = 64;
+    static constexpr double nominalSampleRate = 44100.0;
 
 private:
     PlayHead playHead;

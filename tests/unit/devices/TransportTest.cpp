@@ -169,3 +169,15 @@ TEST_F (TransportTest, AnInjectedNoteSoundsOnItsTargetTrackInTheNextBlock)
     run (480);
     EXPECT_EQ (output.back(), 0.0f);
 }
+
+TEST_F (LiveEditFixture, APositionSetBeforeAnyDeviceRunsSurvivesTheDevicesRate)
+{
+    auto& t = transport();
+    t.ensureContextAllocated();
+    t.position = 2.0;
+
+    openDevice (2, 96000.0, 480);
+    t.play (false);
+    run (9600);
+    EXPECT_DOUBLE_EQ (context()->samplesToSeconds (context()->getPlayHead().getPosition()), 2.1);
+}
