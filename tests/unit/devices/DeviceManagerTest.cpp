@@ -8,26 +8,6 @@ using devicetests::openTestDevice;
 
 namespace
 {
-    /** Flags the audio thread from the first client in the list to the last, so everything the
-        client list and the clients between them do is counted. */
-    struct FlagOn : public daw::AudioCallbackClient
-    {
-        void prepareToPlay (double, int) override {}
-        void released() override {}
-        void processBlock (const float* const*, int, float* const*, int, int) noexcept override
-        {
-            audiothreadchecks::setCurrentThreadIsAudio (true);
-        }
-    };
-
-    struct FlagOff : public FlagOn
-    {
-        void processBlock (const float* const*, int, float* const*, int, int) noexcept override
-        {
-            audiothreadchecks::setCurrentThreadIsAudio (false);
-        }
-    };
-
     struct DeviceManagerTest : public ::testing::Test
     {
         daw::Engine engine { "DeviceTests" };
@@ -83,9 +63,8 @@ TEST_F (DeviceManagerTest, ClientsArePreparedRenderedAndReleased)
 
 TEST_F (DeviceManagerTest, TheDeviceCallbackNeitherAllocatesNorLocksInsideTheClientList)
 {
-    FlagOn on;
+    devicetests::AudioThreadFlagClient on (true), off (false);
     ConstantClient a (0.1f), b (0.2f);
-    FlagOff off;
 
     for (auto* c : std::initializer_list<daw::AudioCallbackClient*> { &on, &a, &b, &off })
         devices.addAudioCallbackClient (c);

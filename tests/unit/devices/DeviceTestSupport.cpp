@@ -1,4 +1,5 @@
 #include "DeviceTestSupport.h"
+#include "AudioThreadChecks.h"
 
 namespace devicetests
 {
@@ -44,6 +45,11 @@ daw::TestAudioIODevice* openTestDevice (juce::AudioDeviceManager& manager, int n
     }
 
     return dynamic_cast<daw::TestAudioIODevice*> (manager.getCurrentAudioDevice());
+}
+
+void AudioThreadFlagClient::processBlock (const float* const*, int, float* const*, int, int) noexcept
+{
+    audiothreadchecks::setCurrentThreadIsAudio (turnOn);
 }
 
 void pumpMessages (int milliseconds)

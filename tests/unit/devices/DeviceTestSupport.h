@@ -15,6 +15,17 @@ namespace devicetests
     /** Lets pending asynchronous messages (change broadcasts) run. */
     void pumpMessages (int milliseconds = 20);
 
+    /** A client that flags (or unflags) the audio thread for the allocation and lock counters.
+        Registered before and after the clients under test, it brackets everything they do. */
+    struct AudioThreadFlagClient : public daw::AudioCallbackClient
+    {
+        explicit AudioThreadFlagClient (bool on) : turnOn (on) {}
+        void prepareToPlay (double, int) override {}
+        void released() override {}
+        void processBlock (const float* const*, int, float* const*, int, int) noexcept override;
+        const bool turnOn;
+    };
+
     /** A client that adds a constant to every output sample and counts its calls. */
     struct ConstantClient : public daw::AudioCallbackClient
     {

@@ -12,18 +12,6 @@ namespace
         return (float) (editSample % 10007) / 10007.0f - 0.5f;
     }
 
-    struct FlagAudioThread : public daw::AudioCallbackClient
-    {
-        explicit FlagAudioThread (bool on) : turnOn (on) {}
-        void prepareToPlay (double, int) override {}
-        void released() override {}
-        void processBlock (const float* const*, int, float* const*, int, int) noexcept override
-        {
-            audiothreadchecks::setCurrentThreadIsAudio (turnOn);
-        }
-        bool turnOn;
-    };
-
     struct LiveRecordingTest : public LiveEditFixture
     {
         void SetUp() override
@@ -62,7 +50,7 @@ namespace
             t.stop (discard, false);
         }
 
-        FlagAudioThread flagOn { true }, flagOff { false };
+        devicetests::AudioThreadFlagClient flagOn { true }, flagOff { false };
         daw::WaveInputDeviceInstance* input = nullptr;
     };
 }

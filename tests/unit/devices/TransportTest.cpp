@@ -1,3 +1,4 @@
+#include "AudioThreadChecks.h"
 #include "LiveEditFixture.h"
 
 using devicetests::LiveEditFixture;
@@ -150,7 +151,10 @@ TEST_F (TransportTest, AnInjectedNoteSoundsOnItsTargetTrackInTheNextBlock)
     auto* synth = new devicetests::NoteLevelPlugin ({ edit.get(), juce::ValueTree ("PLUGIN"), true });
     target.pluginList.insertPlugin (synth, 0, nullptr);
 
+    devicetests::AudioThreadFlagClient flagOn (true), flagOff (false);
+    devices.addAudioCallbackClient (&flagOn);
     transport().ensureContextAllocated();
+    devices.addAudioCallbackClient (&flagOff);
     auto* instance = edit->getCurrentInstanceForInputDevice (virtualInput);
     ASSERT_NE (instance, nullptr);
     instance->setTargetTrack (target, 0, true);
@@ -158,6 +162,7 @@ TEST_F (TransportTest, AnInjectedNoteSoundsOnItsTargetTrackInTheNextBlock)
 
     run (480);
     EXPECT_EQ (output.back(), 0.0f);
+    audiothreadchecks::reset();
 
     virtualInput->handleIncomingMidiMessage (juce::MidiMessage::noteOn (1, 60, 0.8f));
     run (480);
@@ -168,6 +173,11 @@ TEST_F (TransportTest, AnInjectedNoteSoundsOnItsTargetTrackInTheNextBlock)
     virtualInput->handleIncomingMidiMessage (juce::MidiMessage::noteOff (1, 60));
     run (480);
     EXPECT_EQ (output.back(), 0.0f);
+
+    EXPECT_EQ (audiothreadchecks::get().allocations, 0);
+    EXPECT_EQ (audiothreadchecks::get().locks, 0);
+    devices.removeAudioCallbackClient (&flagOn);
+    devices.removeAudioCallbackClient (&flagOff);
 }
 
 TEST_F (LiveEditFixture, APositionSetBeforeAnyDeviceRunsSurvivesTheDevicesRate)
