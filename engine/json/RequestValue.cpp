@@ -3,13 +3,45 @@
 #include <rapidjson/document.h>
 #include <rapidjson/error/en.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <new>
+
+void* RequestAllocator::Malloc (std::size_t size)
+{
+    if (size == 0)
+        return nullptr;
+
+    if (auto* block = std::malloc (size))
+        return block;
+
+    throw std::bad_alloc();
+}
+
+void* RequestAllocator::Realloc (void* originalPtr, std::size_t, std::size_t newSize)
+{
+    if (newSize == 0)
+    {
+        std::free (originalPtr);
+        return nullptr;
+    }
+
+    if (auto* block = std::realloc (originalPtr, newSize))
+        return block;
+
+    throw std::bad_alloc();
+}
+
+void RequestAllocator::Free (void* ptr)
+{
+    std::free (ptr);
+}
 
 namespace
 {
-    const rapidjson::Value& nullValue()
+    const RequestJsonValue& nullValue()
     {
-        static const rapidjson::Value value;
+        static const RequestJsonValue value;
         return value;
     }
 
@@ -17,7 +49,7 @@ namespace
 }
 
 RequestValue::RequestValue() : value (&nullValue()) {}
-RequestValue::RequestValue (const rapidjson::Value& v) : value (&v) {}
+RequestValue::RequestValue (const RequestJsonValue& v) : value (&v) {}
 
 RequestValue::Kind RequestValue::getKind() const
 {
@@ -114,13 +146,24 @@ RequestValue RequestValue::getMemberValue (std::size_t index) const
 }
 
 //==============================================================================
-RequestDocument::RequestDocument() : document (std::make_unique<rapidjson::Document>()) {}
+RequestDocument::RequestDocument() : document (std::make_unique<RequestJsonDocument>()) {}
 RequestDocument::~RequestDocument() = default;
 
 bool RequestDocument::parse (const std::string& text)
 {
     errorMessage.clear();
-    document->Parse<rapidjson::kParseIterativeFlag | rapidjson::kParseValidateEncodingFlag> (text.data(), text.size());
+
+    try
+    {
+        document->Parse<rapidjson::kParseIterativeFlag | rapidjson::kParseValidateEncodingFlag> (text.data(), text.size());
+    }
+    catch (const std::bad_alloc&)
+    {
+        // The half-built document is given up whole; its pool frees what it holds.
+        document = std::make_unique<RequestJsonDocument>();
+        errorMessage = "out of memory";
+        return false;
+    }
 
     if (! document->HasParseError())
         return true;

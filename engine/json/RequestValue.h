@@ -6,6 +6,20 @@
 #include <memory>
 #include <string>
 
+/** RapidJSON's heap allocator, except that a failed allocation throws std::bad_alloc instead of
+    handing the parser a null pointer, so that a request too large for memory fails to parse. */
+class RequestAllocator
+{
+public:
+    static const bool kNeedFree = true;
+    void* Malloc (std::size_t size);
+    void* Realloc (void* originalPtr, std::size_t originalSize, std::size_t newSize);
+    static void Free (void* ptr);
+};
+
+using RequestJsonValue = rapidjson::GenericValue<rapidjson::UTF8<char>, rapidjson::MemoryPoolAllocator<RequestAllocator>>;
+using RequestJsonDocument = rapidjson::GenericDocument<rapidjson::UTF8<char>, rapidjson::MemoryPoolAllocator<RequestAllocator>, RequestAllocator>;
+
 /** A read-only view of one value of a parsed request (a RapidJSON value underneath).
 
     It keeps the properties the request handling relies on:
@@ -34,7 +48,7 @@ public:
 
     /** A null value. */
     RequestValue();
-    explicit RequestValue (const rapidjson::Value&);
+    explicit RequestValue (const RequestJsonValue&);
 
     Kind getKind() const;
 
@@ -79,7 +93,7 @@ public:
     RequestValue getMemberValue (std::size_t index) const;
 
 private:
-    const rapidjson::Value* value;
+    const RequestJsonValue* value;
 };
 
 /** A request text parsed into values. The parser is iterative, so nesting depth cannot overflow the
@@ -100,7 +114,7 @@ public:
     RequestValue getRoot() const;
 
 private:
-    std::unique_ptr<rapidjson::Document> document;
+    std::unique_ptr<RequestJsonDocument> document;
     std::string errorMessage;
 };
 

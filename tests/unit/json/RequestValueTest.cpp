@@ -182,3 +182,41 @@ namespace
         EXPECT_EQ (out.str(), R"({"x":[...]})");
     }
 }
+
+#include <sys/resource.h>
+
+namespace
+{
+    /** Runs in a child process: with the address space capped, a request that needs more memory
+        than is left must fail to parse with "out of memory" instead of crashing. */
+    void parseUnderMemoryCap()
+    {
+        const std::string text = "[\"" + std::string (64 * 1024 * 1024, 'x') + "\"]";
+
+        rlimit cap {};
+        getrlimit (RLIMIT_AS, &cap);
+        rlimit tight { 0, cap.rlim_max };
+
+        // The current size plus a little, so the parser cannot copy the string.
+        long pages = 0;
+        if (auto* statm = std::fopen ("/proc/self/statm", "r"))
+        {
+            if (std::fscanf (statm, "%ld", &pages) != 1)
+                pages = 0;
+            std::fclose (statm);
+        }
+
+        tight.rlim_cur = (rlim_t) pages * (rlim_t) sysconf (_SC_PAGESIZE) + 32 * 1024 * 1024;
+        setrlimit (RLIMIT_AS, &tight);
+
+        RequestDocument d;
+        auto ok = d.parse (text);
+        std::_Exit (! ok && d.getErrorMessage() == "out of memory" ? 0 : 1);
+    }
+
+    TEST (RequestDocumentDeathTest, ARequestTooLargeForMemoryFailsToParse)
+    {
+        GTEST_FLAG_SET (death_test_style, "threadsafe");
+        EXPECT_EXIT (parseUnderMemoryCap(), testing::ExitedWithCode (0), "");
+    }
+}
