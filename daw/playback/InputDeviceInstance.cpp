@@ -168,7 +168,7 @@ bool InputDeviceInstance::isRecordingActive() const
 
 double InputDeviceInstance::getPunchInTime() const
 {
-    if (punchInTime >= 0.0)
+    if (isRecording())
         return punchInTime;
 
     return context.transport.getTimeWhenStarted();

@@ -76,7 +76,7 @@ public:
     /** Ends the recording; keeps it as clips on the armed targets unless discarded. */
     virtual juce::Array<Clip*> stopRecording (bool discard, const RecordingStopInfo&) = 0;
 
-    /** The punch-in of the running (or last) recording, or the transport's start without one. */
+    /** The punch-in of the running recording, or the transport's start time when none runs. */
     virtual double getPunchInTime() const;
 
     /** Stamps the device's events with this source id when it plays them into a track. */
@@ -86,7 +86,7 @@ protected:
     juce::ValueTree getDeviceState (bool createIfMissing) const;
     juce::Array<Clip*> noClips() const  { return {}; }
 
-    double punchInTime = -1.0;
+    double punchInTime = 0.0;
 };
 
 } // namespace daw

@@ -24,8 +24,9 @@ public:
 
     WaveInputDevice& getWaveInput() const;
 
-    /** The file of the running recording, else of the last one; empty before any. */
-    juce::File getRecordingFile() const                 { return recordingFile; }
+    /** The file of the running recording; empty when none runs (also when a recording was
+        refused). */
+    juce::File getRecordingFile() const                 { return writer != nullptr ? recordingFile : juce::File(); }
 
     juce::String prepareToRecord (double playStart, double punchIn, bool punchInOut, bool looping,
                                   double loopStart, double loopEnd) override;

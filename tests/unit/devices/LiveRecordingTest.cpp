@@ -45,6 +45,8 @@ namespace
             t.setLoopRange (daw::TimeRange::between (4.0, 10000.0));
             t.record (false, false);
             ASSERT_TRUE (t.isRecording());
+            take = input->getRecordingFile();
+            punchIn = input->getPunchInTime();
 
             run ((int) std::llround ((stopAt - (4.0 - preRoll)) * 48000.0), signalAt);
             t.stop (discard, false);
@@ -52,6 +54,8 @@ namespace
 
         devicetests::AudioThreadFlagClient flagOn { true }, flagOff { false };
         daw::WaveInputDeviceInstance* input = nullptr;
+        juce::File take;
+        double punchIn = -1.0;
     };
 }
 
@@ -63,8 +67,9 @@ TEST_F (LiveRecordingTest, AKnownInputLandsSampleExactInTheTakeAndBecomesAClip)
     EXPECT_EQ (audiothreadchecks::get().locks, 0);
     EXPECT_TRUE (ui->warnings.isEmpty()) << ui->warnings.joinIntoString ("; ");
 
-    EXPECT_DOUBLE_EQ (input->getPunchInTime(), 3.5);
-    const auto file = input->getRecordingFile();
+    EXPECT_DOUBLE_EQ (punchIn, 3.5);
+    EXPECT_EQ (input->getRecordingFile(), juce::File());   // only while recording
+    const auto file = take;
     EXPECT_EQ (file.getParentDirectory(), folder);
     EXPECT_EQ (file.getFileName(), "_Listener Audio_Take_1.wav");
 
@@ -92,7 +97,8 @@ TEST_F (LiveRecordingTest, AKnownInputLandsSampleExactInTheTakeAndBecomesAClip)
 TEST_F (LiveRecordingTest, ADiscardedTakeLeavesNoClipAndNoFile)
 {
     recordListenerStyle (1.0, 4.5, true);
-    EXPECT_FALSE (input->getRecordingFile().existsAsFile());
+    EXPECT_TRUE (take.getFileName().isNotEmpty());
+    EXPECT_FALSE (take.existsAsFile());
     EXPECT_TRUE (track (0).getClips().isEmpty());
     EXPECT_DOUBLE_EQ (transport().position.get(), 3.0);   // back where the recording started
 }
@@ -100,7 +106,7 @@ TEST_F (LiveRecordingTest, ADiscardedTakeLeavesNoClipAndNoFile)
 TEST_F (LiveRecordingTest, WithoutPreRollTheTakeStartsAtThePosition)
 {
     recordListenerStyle (0.0, 4.5, false);
-    EXPECT_DOUBLE_EQ (input->getPunchInTime(), 4.0);
+    EXPECT_DOUBLE_EQ (punchIn, 4.0);
 
     auto clips = track (0).getClips();
     ASSERT_EQ (clips.size(), 1);
@@ -130,6 +136,7 @@ TEST_F (LiveRecordingTest, RefusalsAreShownAsWarningsAndRecordNothing)
 
         transport().record (false, false);
         EXPECT_FALSE (transport().isRecording());
+        EXPECT_EQ (input->getRecordingFile(), juce::File());
         ASSERT_EQ (ui->warnings.size(), 1) << c.warning;
         EXPECT_EQ (ui->warnings[0], c.warning);
     }
