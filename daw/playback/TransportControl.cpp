@@ -395,14 +395,16 @@ void TransportControl::valueTreePropertyChanged (juce::ValueTree& tree, const ju
         if (recording)
             stop (false, false);
 
-        double t = position.get();
+        // Read from the tree: the cached values may not have heard of the change yet.
+        const double written = tree[positionId];
+        double t = written;
 
-        if (playing && looping.get())
+        if (playing && (bool) tree[loopingId])
             t = juce::jlimit (getLoopRange().start, getLoopRange().end, t);
         else
             t = juce::jlimit (0.0, maxEnd, t);
 
-        if (t != position.get())
+        if (t != written)
             setPositionQuietly (t);
 
         if (playbackContext != nullptr)
@@ -417,7 +419,7 @@ void TransportControl::valueTreePropertyChanged (juce::ValueTree& tree, const ju
     {
         if (! playing)
         {
-            if (playInStopEnabled.get())
+            if ((bool) tree.getProperty (endToEndId, true))
                 ensureContextAllocated();
             else
                 freePlaybackContext();

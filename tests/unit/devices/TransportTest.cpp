@@ -45,6 +45,10 @@ TEST_F (TransportTest, PlaysFromThePositionAndStopsWhereItGot)
     t.play (false);   // ignored while playing
     run (960);
     EXPECT_DOUBLE_EQ (playHeadSeconds(), 1.12);
+
+    t.state.setProperty ("position", 5.0, nullptr);   // a playing play head jumps, however it is written
+    run (480);
+    EXPECT_DOUBLE_EQ (playHeadSeconds(), 5.01);
 }
 
 TEST_F (TransportTest, LoopingPlaysTheLoopRangeOverAndOver)
