@@ -1,6 +1,5 @@
 #include "DeviceTestSupport.h"
 
-#include "daw/devices/MidiInputFifo.h"
 #include "daw/engine/Engine.h"
 
 using daw::InputDevice;
