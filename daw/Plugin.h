@@ -4,6 +4,7 @@
 #include "daw/MidiMessageArray.h"
 #include "daw/Selectable.h"
 #include "daw/EditItemID.h"
+#include "daw/PluginWindowState.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 
@@ -58,6 +59,19 @@ public:
     /** Called when the plugin's state was replaced from outside (undo, pasted state). */
     virtual void restorePluginStateFromValueTree (const juce::ValueTree&) {}
 
+    /** Writes state that the plugin keeps elsewhere (a hosted plugin's own data) into its tree. */
+    virtual void flushPluginStateToValueTree() {}
+
+    /** The window state of a plugin (as opposed to a rack's). */
+    struct WindowState : public PluginWindowState
+    {
+        explicit WindowState (Plugin& p) : PluginWindowState (p.edit), plugin (p) {}
+        Plugin& plugin;
+    };
+
+    /** Marked by Edit::pluginChanged; cleared when the state is flushed. */
+    bool hasChangedSinceFlush = false;
+
     //==============================================================================
     bool isEnabled() const;
     void setEnabled (bool shouldBeEnabled);
@@ -80,6 +94,9 @@ public:
 
     Edit* const edit;
     juce::ValueTree state;
+
+    // Declared after edit, which its constructor reads.
+    std::unique_ptr<WindowState> windowState { std::make_unique<WindowState> (*this) };
 
 private:
     struct EnabledWatcher : public juce::ValueTree::Listener

@@ -6,6 +6,8 @@
 #include "daw/Selectable.h"
 #include "daw/SelectionManager.h"
 #include "daw/Plugin.h"
+#include "daw/PluginWindowState.h"
+#include "daw/ValueTreeAllEventListener.h"
 #include "daw/engine/Engine.h"
 #include "daw/model/Edit.h"
 #include "daw/model/EditUtilities.h"

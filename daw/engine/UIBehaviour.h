@@ -7,7 +7,7 @@
 namespace daw
 {
 
-class Plugin;
+class PluginWindowState;
 
 /** Hooks through which the engine reaches the user: messages, progress of long jobs, plugin
     windows. The defaults log messages and never run a job. */
@@ -23,8 +23,10 @@ public:
         nothing: an application that renders must provide a runner. */
     virtual void runTaskWithProgressBar (ThreadPoolJobWithProgress&) {}
 
-    virtual std::unique_ptr<juce::Component> createPluginWindow (Plugin&)  { return {}; }
-    virtual void recreatePluginWindowContentAsync (Plugin&) {}
+    /** A window for the plugin (or rack) whose window state asks; the state owns what is returned.
+        The default makes none. */
+    virtual std::unique_ptr<juce::Component> createPluginWindow (PluginWindowState&)  { return {}; }
+    virtual void recreatePluginWindowContentAsync (class Plugin&) {}
 };
 
 } // namespace daw

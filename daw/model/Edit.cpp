@@ -289,6 +289,15 @@ TimecodeType Edit::getTimecodeFormat() const
     return state.getProperty ("timecodeFormat").toString() == "beats" ? TimecodeType::barsBeats : TimecodeType::seconds;
 }
 
+void Edit::flushPluginStateIfNeeded (Plugin& p)
+{
+    if (! p.hasChangedSinceFlush)
+        return;
+
+    p.hasChangedSinceFlush = false;
+    p.flushPluginStateToValueTree();
+}
+
 bool Edit::getRecordingPunchInOut() const   { return recordingPunchInOut.get(); }
 void Edit::setRecordingPunchInOut (bool b)  { recordingPunchInOut = b; }
 

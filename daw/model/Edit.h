@@ -80,6 +80,11 @@ public:
     Plugin::Ptr getMasterVolumePluginObject() const     { return masterVolumePlugin; }
     VolumeAndPanPlugin* getMasterVolumePlugin() const;
 
+    /** Marks a plugin as changed outside its tree (a window moved, a hosted plugin edited). */
+    void pluginChanged (Plugin& p)                      { p.hasChangedSinceFlush = true; }
+    /** Writes a changed plugin's own state into the edit. */
+    void flushPluginStateIfNeeded (Plugin&);
+
     /** A new id unique within this edit. */
     EditItemID createNewItemID();
 
