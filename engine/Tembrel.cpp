@@ -1,79 +1,189 @@
 #include "engine/Tembrel.h"
+#include "engine/TembrelEngineBehaviour.h"
+#include "engine/synth/SoundfontSynth.h"
 
 #include "daw/devices/DeviceManager.h"
 
-Tembrel::Tembrel (daw::UIBehaviour* uiBehaviour)  { std::unique_ptr<daw::UIBehaviour> owned (uiBehaviour); }
-Tembrel::Tembrel() : Tembrel (nullptr) {}
-Tembrel::~Tembrel() = default;
+Tembrel::Tembrel (daw::UIBehaviour* uiBehaviour)
+{
+    engine = std::make_unique<daw::Engine> ("Tembrel",
+                                            std::unique_ptr<daw::UIBehaviour> (uiBehaviour),
+                                            std::make_unique<TembrelEngineBehaviour>());
+    selectionManager = std::make_unique<daw::SelectionManager> (*engine);
 
-void Tembrel::changeListenerCallback (juce::ChangeBroadcaster*) {}
-void Tembrel::playTestSound() {}
-void Tembrel::listenerPlay (const Position&, const Position&, bool) {}
-void Tembrel::listenerPlay() {}
-std::string Tembrel::listenerRecord (const Position&) { return {}; }
-std::string Tembrel::songRecordMidi (TrackId, const Position&, const Position&, const Position&) { return {}; }
-bool Tembrel::isListenerPlaying() { return false; }
-void Tembrel::songPlay (const Position&, const Position&, bool) {}
-void Tembrel::songPlay() {}
-bool Tembrel::isSongPlaying() { return false; }
-void Tembrel::stopPlayback (bool) {}
-void Tembrel::setPlaybackPosition (ContextId, const Position&) {}
-double Tembrel::getPosition (ContextId) { return -1.0; }
-juce::Result Tembrel::setAudioHost (const juce::String&) { return juce::Result::ok(); }
-std::string Tembrel::getDevicesJson (bool, bool) { return "{\"hosts\":[]}"; }
-juce::Result Tembrel::setDevices (const juce::String*, const juce::String*, const juce::String*, const juce::String*, bool) { return juce::Result::ok(); }
-void Tembrel::restartAudio() {}
-std::string Tembrel::getAudioSettings() { return {}; }
-void Tembrel::setAudioSettings (const RequestValue&) {}
-bool Tembrel::clearListenerClips() { return false; }
-bool Tembrel::clearSongClips (TrackId) { return false; }
-bool Tembrel::insertListenerClip (TrackKind, const juce::File&, std::string, double) { return false; }
-bool Tembrel::insertListenerClip (TrackKind, const juce::MidiFile&, std::string, double) { return false; }
-bool Tembrel::insertListenerClip (TrackKind, juce::MidiMessageSequence&, std::string, double) { return false; }
-bool Tembrel::insertListenerClip (TrackKind, const juce::ValueTree&, std::string, double, double) { return false; }
-juce::Result Tembrel::insertSongClip (TrackId, const juce::File&, std::string, double) { return juce::Result::fail ("unknownError"); }
-juce::Result Tembrel::insertSongClip (TrackId, const juce::ValueTree&, std::string, double, double) { return juce::Result::fail ("unknownError"); }
-juce::Result Tembrel::insertSongClip (TrackId, juce::MidiMessageSequence&, std::string, double, bool) { return juce::Result::fail ("unknownError"); }
-juce::Result Tembrel::updateSongTrack (TrackId, const RequestValue&) { return juce::Result::fail ("unknownError"); }
-bool Tembrel::setSongTempo (const juce::ValueTree&) { return false; }
-bool Tembrel::setListenerTempo (double) { return false; }
-bool Tembrel::setListenerInput (int) { return true; }
-void Tembrel::setMasterTuning (float) {}
-void Tembrel::injectMidi (const juce::Array<juce::MidiMessage>&, bool) {}
-void Tembrel::injectMidi (const juce::MidiMessage&, bool) {}
-void Tembrel::pauseContext (ContextId) {}
-void Tembrel::resumeContext (ContextId) {}
-void Tembrel::followInputLevel (int) {}
-void Tembrel::bounceToDisk() {}
-bool Tembrel::renderSong (const juce::File&) { return false; }
-juce::Result Tembrel::bounce (const juce::File&) { return juce::Result::fail ("unknownError"); }
-void Tembrel::dumpSongTracks() {}
+    engine->getPluginManager().createBuiltInType<daw::SoundfontSynth>();
+
+    auto& audioDevices = getAudioDeviceManager();
+    audioDevices.addMidiInputDeviceCallback ({}, this);
+    inputLevelMeter = audioDevices.getInputLevelGetter();
+    audioDevices.initialiseWithDefaultDevices (4, 2);
+
+    for (auto* type : audioDevices.getAvailableDeviceTypes())
+        deviceState.hostNames.add (type->getTypeName());
+
+    audioDevices.addChangeListener (this);
+
+    const auto dataFolder = getDataFolder();
+    dataFolder.createDirectory();
+    const auto songFile = dataFolder.getChildFile ("song");
+
+    auto& devices = engine->getDeviceManager();
+    devices.createVirtualMidiDevice ("Virtual");
+
+    for (int i = 0; i < devices.getNumMidiInDevices(); ++i)
+    {
+        if (auto* device = devices.getMidiInDevice (i);
+            device != nullptr && device->getDeviceType() == daw::InputDevice::virtualMidiDevice)
+        {
+            virtualMidiInput = dynamic_cast<daw::VirtualMidiInputDevice*> (device);
+            break;
+        }
+    }
+
+    createListenerEdit();
+    buildSongEdit (songFile);
+
+    // Still inside the constructor, so these are the facade's own forms: nothing is published.
+    updateMidiDeviceList (true);
+    updateAudioDeviceList (true);
+
+    startTimer (timeTimerId, 500);
+    startTimer (midiDeviceTimerId, 1000);
+}
+
+Tembrel::Tembrel() : Tembrel (nullptr)
+{
+}
+
+Tembrel::~Tembrel()
+{
+    stopTimer (timeTimerId);
+    stopTimer (midiDeviceTimerId);
+    stopTimer (inputLevelTimerId);
+
+    {
+        const juce::ScopedLock sl (deviceListLock);
+        deviceState.midiInputs.clear();
+        deviceState.midiOutputs.clear();
+    }
+
+    keyboardState.removeListener (this);
+
+    if (songEdit != nullptr)
+        songEdit->getTransport().removeListener (this);
+
+    if (listenerEdit != nullptr)
+        listenerEdit->getTransport().removeListener (this);
+
+    auto& audioDevices = getAudioDeviceManager();
+    audioDevices.removeMidiInputDeviceCallback ({}, this);
+
+    // The device manager outlives this object only by moments, but a broadcast already queued
+    // must not reach a half-destroyed facade.
+    audioDevices.removeChangeListener (this);
+
+    if (songEdit != nullptr)
+        songEdit->getTransport().removeChangeListener (this);
+
+    if (listenerEdit != nullptr)
+        listenerEdit->getTransport().removeChangeListener (this);
+
+    inputLevelMeter = nullptr;
+
+    engine->getTemporaryFileManager().getTempDirectory().deleteRecursively();
+
+    // Edits go before the selection manager and the engine that they refer to.
+    listenerEdit.reset();
+    songEdit.reset();
+    selectionManager.reset();
+    engine.reset();
+}
+
+juce::AudioDeviceManager& Tembrel::getAudioDeviceManager() const
+{
+    return engine->getDeviceManager().deviceManager;
+}
+
+juce::File Tembrel::getDataFolder()
+{
+    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getChildFile ("Tembrel");
+}
+
+//==============================================================================
+void Tembrel::changeListenerCallback (juce::ChangeBroadcaster* source)
+{
+    auto transportChange = [this] (EditWrapper& edit, const char* name)
+    {
+        juce::Logger::writeToLog (juce::String (">>> changeListenerCallback (") + name + " transport)");
+        applyTransportEdges (edit);
+        juce::Logger::writeToLog (juce::String ("<<< changeListenerCallback (") + name + " transport)");
+    };
+
+    if (listenerEdit != nullptr && source == &listenerEdit->getTransport())
+    {
+        transportChange (*listenerEdit, "listener");
+    }
+    else if (songEdit != nullptr && source == &songEdit->getTransport())
+    {
+        transportChange (*songEdit, "song");
+    }
+    else if (source == &getAudioDeviceManager())
+    {
+        juce::Logger::writeToLog (">>> changeListenerCallback (deviceManager)");
+        updateAudioDeviceList (forceAudioListUpdate);
+        forceAudioListUpdate = false;
+        updateMidiInputs();
+        engine->getDeviceManager().saveSettings();
+        juce::Logger::writeToLog ("<<< changeListenerCallback (deviceManager)");
+    }
+    else
+    {
+        juce::Logger::writeToLog ("changeListenerCallback");
+    }
+}
+
+void Tembrel::applyTransportEdges (EditWrapper& edit)
+{
+    auto& transport = edit.getTransport();
+    const bool rec = transport.isRecording();
+    const bool play = transport.isPlaying();
+
+    // A recording edge hides a playing edge of the same broadcast; the next broadcast shows it.
+    if (rec && ! edit.recording)
+    {
+        edit.recording = true;
+        handleRecordingStarted (edit);
+        return;
+    }
+
+    if (! rec && edit.recording)
+    {
+        edit.recording = false;
+        handleRecordingStopped (edit);
+        return;
+    }
+
+    if (play && ! edit.playing)
+    {
+        edit.playing = true;
+        handlePlaybackStarted (edit);
+    }
+    else if (! play && edit.playing)
+    {
+        edit.playing = false;
+        handlePlaybackStopped (edit);
+    }
+}
+
+void Tembrel::timerCallback (int timerId)
+{
+    if (timerId == midiDeviceTimerId)
+        updateMidiDeviceList (false);
+}
+
+//==============================================================================
 void Tembrel::publishRequest (const RequestValue&) {}
 void Tembrel::quitApplication() {}
 void Tembrel::bringWindowToFront() {}
 void Tembrel::hideWindow() {}
 void Tembrel::showSettings() {}
-void Tembrel::resetListenerAudioTrackInputs() {}
-void Tembrel::createListenerEdit() {}
-bool Tembrel::updateAudioDeviceList (bool) { return false; }
-bool Tembrel::updateMidiDeviceList (bool) { return false; }
-void Tembrel::handlePlaybackStarted (EditWrapper&) {}
-void Tembrel::handlePlaybackStopped (EditWrapper&) {}
-void Tembrel::handleRecordingStarted (EditWrapper&) {}
-void Tembrel::handleRecordingStopped (EditWrapper&) {}
-void Tembrel::updateMidiInputs() {}
-EditWrapper* Tembrel::getEdit (ContextId) { return nullptr; }
-daw::AudioTrack* Tembrel::getClickTrack() { return nullptr; }
-daw::AudioTrack* Tembrel::getSynthTrack (int) { return nullptr; }
-daw::AudioTrack* Tembrel::getAudioTrack (int) { return nullptr; }
-daw::AudioTrack* Tembrel::getTrackById (TrackId) { return nullptr; }
-daw::AudioTrack* Tembrel::getBackingTrack (int) { return nullptr; }
-daw::AudioTrack* Tembrel::getMidiTrack (int) { return nullptr; }
-daw::AudioTrack* Tembrel::getListenerTrack (TrackKind) { return nullptr; }
-void Tembrel::routeMidiTracksToSynths() {}
-void Tembrel::applyMidiChannelsToClips() {}
-void Tembrel::handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage&) {}
-void Tembrel::timerCallback (int) {}
-std::string Tembrel::midiMessageText (const juce::MidiInput*, const juce::MidiMessage&) { return {}; }
-juce::AudioDeviceManager& Tembrel::getAudioDeviceManager() const { return engine->getDeviceManager().deviceManager; }
-juce::File Tembrel::getDataFolder() { return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getChildFile ("Tembrel"); }

@@ -1,0 +1,14 @@
+#include "engine/Tembrel.h"
+#include "engine/json/ReplyJson.h"
+
+// Recording is not built yet: both operations refuse, changing nothing.
+
+std::string Tembrel::listenerRecord (const Position&)
+{
+    return errorReply ("notImplemented");
+}
+
+std::string Tembrel::songRecordMidi (TrackId, const Position&, const Position&, const Position&)
+{
+    return errorReply ("notImplemented");
+}

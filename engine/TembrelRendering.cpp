@@ -1,0 +1,7 @@
+#include "engine/Tembrel.h"
+
+// Rendering is not built yet: every operation fails, writing nothing.
+
+void Tembrel::bounceToDisk()                            {}
+bool Tembrel::renderSong (const juce::File&)            { return false; }
+juce::Result Tembrel::bounce (const juce::File&)        { return juce::Result::fail ("notImplemented"); }

@@ -1,0 +1,225 @@
+#include "engine/Tembrel.h"
+#include "engine/MessageThreadCall.h"
+#include "engine/TimeConversion.h"
+
+#include "daw/devices/DeviceManager.h"
+#include "daw/playback/EditPlaybackContext.h"
+
+namespace
+{
+    // Every stop before a start: recordings discarded, devices cleared, MMC stop allowed.
+    void stopBeforeStart (daw::TransportControl& transport)
+    {
+        if (transport.isPlaying())
+            transport.stop (true, true, true, false);
+    }
+
+    /** Plays a range of the edit, in protocol time: looping repeats it from where the transport
+        stands (or its start), otherwise it plays once and the position goes back. */
+    void playRange (EditWrapper& edit, const Position& start, const Position& end, bool loop)
+    {
+        auto& transport = edit.getTransport();
+        stopBeforeStart (transport);
+
+        const double s = toSeconds (start, edit) + leadInSeconds;
+        const double e = toSeconds (end, edit) + leadInSeconds;
+
+        if (loop)
+        {
+            transport.setLoopRange (daw::TimeRange::between (s, e));
+            transport.looping = true;
+            transport.play (false);
+        }
+        else
+        {
+            transport.looping = false;
+            transport.playSectionAndReset (daw::TimeRange::between (s, e));
+        }
+    }
+
+    // Whichever edit stopped, both go back to what they are wanted to be.
+    void reapplyWantedStates (EditWrapper* song, EditWrapper* listener)
+    {
+        if (song != nullptr)
+            song->reapplyWantedState();
+
+        if (listener != nullptr)
+            listener->reapplyWantedState();
+    }
+
+    void stopIfBusy (daw::TransportControl& transport, bool discardRecordings)
+    {
+        if (transport.isPlaying() || transport.isRecording())
+            transport.stop (discardRecordings, false, true, false);
+    }
+}
+
+void Tembrel::playTestSound()
+{
+    engine->getDeviceManager().playTestSound();
+}
+
+void Tembrel::listenerPlay (const Position& start, const Position& end, bool loop)
+{
+    callOnMessageThread ([this, start, end, loop]
+    {
+        juce::Logger::writeToLog ("listenerPlay from " + juce::String (start.toString()));
+
+        if (songEdit != nullptr)
+            songEdit->releasePlaybackContext();
+
+        if (listenerEdit != nullptr)
+            playRange (*listenerEdit, start, end, loop);
+    });
+}
+
+void Tembrel::listenerPlay()
+{
+    callOnMessageThread ([this]
+    {
+        if (songEdit != nullptr)
+            songEdit->releasePlaybackContext();
+
+        if (listenerEdit == nullptr)
+            return;
+
+        // Off and on again: an idle listener starts on a freshly built graph.
+        listenerEdit->setWantedActive (false);
+        listenerEdit->setWantedActive (true);
+
+        auto& transport = listenerEdit->getTransport();
+        stopBeforeStart (transport);
+        transport.play (false);
+    });
+}
+
+bool Tembrel::isListenerPlaying()
+{
+    return listenerEdit != nullptr && listenerEdit->playing.load();
+}
+
+void Tembrel::songPlay (const Position& start, const Position& end, bool loop)
+{
+    callOnMessageThread ([this, start, end, loop]
+    {
+        juce::Logger::writeToLog ("songPlay " + juce::String (start.toString()) + " -> " + juce::String (end.toString()));
+
+        if (listenerEdit != nullptr)
+            listenerEdit->releasePlaybackContext();
+
+        if (songEdit != nullptr)
+            playRange (*songEdit, start, end, loop);
+    });
+}
+
+void Tembrel::songPlay()
+{
+    callOnMessageThread ([this]
+    {
+        if (listenerEdit != nullptr)
+            listenerEdit->releasePlaybackContext();
+
+        if (songEdit == nullptr)
+            return;
+
+        auto& transport = songEdit->getTransport();
+        stopBeforeStart (transport);
+        transport.play (false);
+    });
+}
+
+bool Tembrel::isSongPlaying()
+{
+    return songEdit != nullptr && songEdit->playing.load();
+}
+
+void Tembrel::stopPlayback (bool discardRecordings)
+{
+    callOnMessageThread ([this, discardRecordings]
+    {
+        if (listenerEdit != nullptr)
+            stopIfBusy (listenerEdit->getTransport(), discardRecordings);
+
+        if (songEdit != nullptr)
+            stopIfBusy (songEdit->getTransport(), discardRecordings);
+    });
+}
+
+void Tembrel::setPlaybackPosition (ContextId context, const Position& position)
+{
+    callOnMessageThread ([this, context, position]
+    {
+        auto* edit = getEdit (context);
+
+        if (edit == nullptr)
+            return;
+
+        const double seconds = toSeconds (position, *edit);
+        juce::Logger::writeToLog ("setPlaybackPosition " + juce::String (position.toString()) + " = " + juce::String (seconds));
+        edit->getTransport().position = seconds + leadInSeconds;
+    });
+}
+
+double Tembrel::getPosition (ContextId context)
+{
+    return callOnMessageThread ([this, context]
+    {
+        auto* edit = getEdit (context);
+
+        if (edit == nullptr)
+            return -1.0;
+
+        auto* playbackContext = edit->getCurrentPlaybackContext();
+
+        if (playbackContext == nullptr)
+            return -1.0;
+
+        // Before a device has prepared the context the play head counts at a nominal rate.
+        return playbackContext->samplesToSeconds (playbackContext->getNodePlayHead()->getPosition());
+    });
+}
+
+void Tembrel::pauseContext (ContextId context)
+{
+    callOnMessageThread ([this, context]
+    {
+        if (auto* edit = getEdit (context))
+            edit->setWantedActive (false);
+    });
+}
+
+void Tembrel::resumeContext (ContextId context)
+{
+    callOnMessageThread ([this, context]
+    {
+        if (auto* edit = getEdit (context))
+            edit->setWantedActive (true);
+    });
+}
+
+void Tembrel::followInputLevel (int intervalMs)
+{
+    if (intervalMs <= 0)
+        stopTimer (inputLevelTimerId);
+    else
+        startTimer (inputLevelTimerId, intervalMs);
+}
+
+//==============================================================================
+void Tembrel::handlePlaybackStarted (EditWrapper&)
+{
+}
+
+void Tembrel::handlePlaybackStopped (EditWrapper&)
+{
+    reapplyWantedStates (songEdit.get(), listenerEdit.get());
+}
+
+void Tembrel::handleRecordingStarted (EditWrapper&)
+{
+}
+
+void Tembrel::handleRecordingStopped (EditWrapper&)
+{
+    reapplyWantedStates (songEdit.get(), listenerEdit.get());
+}
