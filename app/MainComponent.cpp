@@ -10,6 +10,8 @@ MainComponent::MainComponent()
       publishSocket (zmqContext, zmq::socket_type::pub),
       responder (std::make_unique<ResponderThread> (zmqContext, requestPort))
 {
+    keyboardState.addListener (this);
+    addChildren();
     setSize (800, 400);
 
     try
@@ -31,6 +33,7 @@ MainComponent::MainComponent()
 
     responder->startThread();
     publishText ("{\"msg\":\"started\"}");
+    playbackContextChanged();
 }
 
 MainComponent::~MainComponent()
@@ -42,6 +45,10 @@ MainComponent::~MainComponent()
     // the publish socket and the facade, which a request still being served may use.
     MessageThreadCaller::getInstance().beginShutdown();
     responder.reset();
+
+    // MIDI devices call in on their own thread and would publish on a socket about to close;
+    // once removed, no such call is running.
+    getAudioDeviceManager().removeMidiInputDeviceCallback ({}, this);
 }
 
 void MainComponent::quitWithBindFailure()
@@ -52,11 +59,6 @@ void MainComponent::quitWithBindFailure()
         app->setApplicationReturnValue (3);
 
     juce::JUCEApplicationBase::quit();
-}
-
-void MainComponent::paint (juce::Graphics& g)
-{
-    g.fillAll (getLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId));
 }
 
 bool MainComponent::publishText (const std::string& text, bool dontBlock)

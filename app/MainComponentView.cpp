@@ -1,0 +1,80 @@
+#include "app/MainComponent.h"
+#include "app/MainLayout.h"
+#include "engine/MessageThreadCall.h"
+
+void MainComponent::addChildren()
+{
+    for (auto* button : { &debugButton, &pluginsButton, &settingsButton, &loadClipButton,
+                          &rewindButton, &playButton, &renderButton })
+        addAndMakeVisible (button);
+
+    for (auto* label : { &songLabel, &listenerLabel })
+    {
+        label->setJustificationType (juce::Justification::centred);
+        addAndMakeVisible (label);
+    }
+
+    rewindButton.onClick = [this] { rewind(); };
+    playButton.onClick = [this] { stopPlaying(); };
+
+    // The edit views come later; until then the viewport stays empty.
+    viewport.setScrollBarsShown (true, false);
+    addAndMakeVisible (viewport);
+}
+
+void MainComponent::paint (juce::Graphics& g)
+{
+    g.fillAll (getLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId));
+}
+
+void MainComponent::resized()
+{
+    const auto layout = MainLayout::compute (getLocalBounds());
+    juce::Component* buttons[] = { &debugButton, &pluginsButton, &settingsButton, &loadClipButton,
+                                   &rewindButton, &playButton, &renderButton };
+
+    for (size_t i = 0; i < (size_t) MainLayout::numButtons; ++i)
+        buttons[i]->setBounds (layout.buttons[i]);
+
+    songLabel.setBounds (layout.songLabel);
+    listenerLabel.setBounds (layout.listenerLabel);
+    viewport.setBounds (layout.viewport);
+}
+
+//==============================================================================
+void MainComponent::rewind()
+{
+    auto& listener = listenerEdit->getTransport();
+    auto& song = songEdit->getTransport();
+
+    if (listener.isPlaying())
+        listener.stop (false, false, true, false);
+    else if (song.isPlaying())
+        song.stop (false, false, true, false);
+    else
+        setPlaybackPosition (ContextIds::song, { 0.0, TimeUnit::seconds });
+}
+
+void MainComponent::stopPlaying()
+{
+    // This button only ever stops: a song stopped here loses what it was recording.
+    auto& listener = listenerEdit->getTransport();
+    auto& song = songEdit->getTransport();
+
+    if (listener.isPlaying())
+        listener.stop (false, false, true, false);
+    else if (song.isPlaying())
+        song.stop (true, true, true, false);
+}
+
+void MainComponent::playbackContextChanged()
+{
+    callOnMessageThread ([this]
+    {
+        if (songEdit != nullptr)
+            songLabel.setText ("Song  (" + songEdit->getStatusText() + ")", juce::sendNotification);
+
+        if (listenerEdit != nullptr)
+            listenerLabel.setText ("Listener  (" + listenerEdit->getStatusText() + ")", juce::sendNotification);
+    });
+}

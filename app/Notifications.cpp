@@ -1,0 +1,65 @@
+#include "app/Notifications.h"
+#include "engine/json/JsonQuote.h"
+
+namespace
+{
+    std::string contextField (const juce::String& context)
+    {
+        // The names are fixed words, written without quoting as they are.
+        return "\"context\":\"" + context.toStdString() + "\"";
+    }
+}
+
+std::string fullTimeNotification (double time, double pos, double songPos, double listenerPos)
+{
+    return "{\"msg\":\"time\",\"time\":" + toFixedText (time)
+         + ",\"pos\":" + toFixedText (pos)
+         + ",\"songPos\":" + toFixedText (songPos)
+         + ",\"listenerPos\":" + toFixedText (listenerPos) + "}";
+}
+
+std::string shortTimeNotification (double time, double pos)
+{
+    return "{\"msg\":\"time\",\"time\":" + toFixedText (time) + ",\"pos\":" + toFixedText (pos) + "}";
+}
+
+std::string playbackStartedNotification (const juce::String& context, double pos)
+{
+    return "{\"msg\":\"playbackStarted\"," + contextField (context) + ",\"pos\":" + toFixedText (pos) + "}";
+}
+
+std::string playbackStoppedNotification (const juce::String& context)
+{
+    return "{\"msg\":\"playbackStopped\"," + contextField (context) + "}";
+}
+
+std::string recordingStartedNotification (const juce::String& context, double editPos)
+{
+    return "{\"msg\":\"recordingStarted\"," + contextField (context) + ", \"pos\":" + toFixedText (editPos)
+         + ",\"audioFile\":\"\"}";
+}
+
+std::string recordingStoppedNotification (const juce::String& context)
+{
+    return "{\"msg\":\"recordingStopped\"," + contextField (context) + "}";
+}
+
+std::string inputLevelNotification (double level)
+{
+    return "{\"msg\":\"inputLevel\",\"level\":" + toFixedText (level) + "}";
+}
+
+std::string audioStatusChangeNotification (const std::string& devicesJson)
+{
+    return "{\"msg\":\"audioStatusChange\",\"devices\":" + devicesJson + "}";
+}
+
+std::string midiStatusChangeNotification (const std::string& devicesJson)
+{
+    return "{\"msg\":\"midiStatusChange\",\"devices\":" + devicesJson + "}";
+}
+
+double notificationClockSeconds()
+{
+    return juce::Time::getMillisecondCounterHiRes() * 0.001;
+}

@@ -1,0 +1,37 @@
+#include "app/Notifications.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+    struct TextCase { std::string text; std::string expected; };
+
+    class NotificationTextTest : public testing::TestWithParam<TextCase> {};
+
+    TEST_P (NotificationTextTest, ExactText)
+    {
+        EXPECT_EQ (GetParam().text, GetParam().expected);
+    }
+
+    INSTANTIATE_TEST_SUITE_P (Kinds, NotificationTextTest, testing::Values (
+        TextCase { fullTimeNotification (1234.5, 0, 0, -4),
+                   R"({"msg":"time","time":1234.500000,"pos":0.000000,"songPos":0.000000,"listenerPos":-4.000000})" },
+        TextCase { shortTimeNotification (7.25, 8), R"({"msg":"time","time":7.250000,"pos":8.000000})" },
+        TextCase { playbackStartedNotification ("song", 8), R"({"msg":"playbackStarted","context":"song","pos":8.000000})" },
+        TextCase { playbackStoppedNotification ("listener"), R"({"msg":"playbackStopped","context":"listener"})" },
+        TextCase { recordingStartedNotification ("song", 12),
+                   R"({"msg":"recordingStarted","context":"song", "pos":12.000000,"audioFile":""})" },
+        TextCase { recordingStoppedNotification ("listener"), R"({"msg":"recordingStopped","context":"listener"})" },
+        TextCase { inputLevelNotification (0), R"({"msg":"inputLevel","level":0.000000})" },
+        TextCase { inputLevelNotification (1e-7), R"({"msg":"inputLevel","level":0.000000})" },
+        TextCase { audioStatusChangeNotification (R"({"hosts":[]})"), R"({"msg":"audioStatusChange","devices":{"hosts":[]}})" },
+        TextCase { midiStatusChangeNotification (R"({"hosts":["JACK"]})"), R"({"msg":"midiStatusChange","devices":{"hosts":["JACK"]}})" }));
+
+    TEST (NotificationClock, SecondsOfTheHighResolutionCounter)
+    {
+        const auto before = juce::Time::getMillisecondCounterHiRes() * 0.001;
+        const auto now = notificationClockSeconds();
+        EXPECT_GE (now, before);
+        EXPECT_LT (now - before, 1.0);
+    }
+}
