@@ -189,37 +189,56 @@ TEST_F (LiveRecordingTest, DestinationsLiveInTheEditsInputDeviceTree)
     EXPECT_EQ (device.getNumChildren(), 0);
 }
 
-TEST_F (LiveRecordingTest, MidiFromTheVirtualInputBecomesAClipWithTheNotesAtTheirBeats)
+namespace
 {
-    auto& devices = engine->getDeviceManager();
-    ASSERT_TRUE (devices.createVirtualMidiDevice ("Virtual").wasOk());
-    auto* virtualInput = devices.findVirtualMidiDevice ("Virtual");
-    pumpMessages();   // the context picks up the new input
+    /** Records a note (7 s to 8 s, channel 3) from the virtual input onto a song track, with the
+        punch range 6 s to 10 s at 120 bpm and the transport from 6 s, stopping at 9 s. */
+    struct MidiRecordingTest : public LiveRecordingTest
+    {
+        void SetUp() override
+        {
+            LiveRecordingTest::SetUp();
+            auto& devices = engine->getDeviceManager();
+            ASSERT_TRUE (devices.createVirtualMidiDevice ("Virtual").wasOk());
+            virtualInput = devices.findVirtualMidiDevice ("Virtual");
+            pumpMessages();   // the context picks up the new input
 
-    auto& songTrack = track (2);
-    songTrack.setName ("Song Track");
-    auto* midiInput = edit->getCurrentInstanceForInputDevice (virtualInput);
-    ASSERT_NE (midiInput, nullptr);
-    midiInput->setTargetTrack (songTrack, 0, true);
-    midiInput->setRecordingEnabled (songTrack, true);
-    input->setRecordingEnabled (track (0), false);
+            songTrack = &track (2);
+            songTrack->setName ("Song Track");
+            auto* midiInput = edit->getCurrentInstanceForInputDevice (virtualInput);
+            ASSERT_NE (midiInput, nullptr);
+            midiInput->setTargetTrack (*songTrack, 0, true);
+            midiInput->setRecordingEnabled (*songTrack, true);
+            input->setRecordingEnabled (track (0), false);
+        }
 
-    // Punch range 6 s to 10 s at 120 bpm, transport from 6 s.
-    auto& t = transport();
-    edit->setRecordingPunchInOut (true);
-    t.setLoopRange (daw::TimeRange::between (6.0, 10.0));
-    t.position = 6.0;
-    t.record (false, false);
-    ASSERT_TRUE (t.isRecording());
+        void recordNote()
+        {
+            auto& t = transport();
+            edit->setRecordingPunchInOut (true);
+            t.setLoopRange (daw::TimeRange::between (6.0, 10.0));
+            t.position = 6.0;
+            t.record (false, false);
+            ASSERT_TRUE (t.isRecording());
 
-    run (48000);                                                           // to 7.0 s
-    virtualInput->handleIncomingMidiMessage (juce::MidiMessage::noteOn (3, 64, 0.5f));
-    run (48000);                                                           // to 8.0 s
-    virtualInput->handleIncomingMidiMessage (juce::MidiMessage::noteOff (3, 64));
-    run (48000);                                                           // to 9.0 s
-    t.stop (false, false);
+            run (48000);                                                           // to 7.0 s
+            virtualInput->handleIncomingMidiMessage (juce::MidiMessage::noteOn (3, 64, 0.5f));
+            run (48000);                                                           // to 8.0 s
+            virtualInput->handleIncomingMidiMessage (juce::MidiMessage::noteOff (3, 64));
+            run (48000);                                                           // to 9.0 s
+            t.stop (false, false);
+        }
 
-    auto clips = songTrack.getClips();
+        daw::VirtualMidiInputDevice* virtualInput = nullptr;
+        daw::AudioTrack* songTrack = nullptr;
+    };
+}
+
+TEST_F (MidiRecordingTest, MidiFromTheVirtualInputBecomesAClipWithTheNotesAtTheirBeats)
+{
+    recordNote();
+
+    auto clips = songTrack->getClips();
     ASSERT_EQ (clips.size(), 1);
     auto* clip = dynamic_cast<daw::MidiClip*> (clips[0]);
     ASSERT_NE (clip, nullptr);
@@ -233,4 +252,34 @@ TEST_F (LiveRecordingTest, MidiFromTheVirtualInputBecomesAClipWithTheNotesAtThei
     EXPECT_EQ (notes[0]->getNoteNumber(), 64);
     EXPECT_DOUBLE_EQ (notes[0]->getStartBeat().inBeats(), 2.0);
     EXPECT_DOUBLE_EQ (notes[0]->getLengthBeats().inBeats(), 2.0);
+}
+
+TEST_F (MidiRecordingTest, ATakeOverAnExistingMidiClipIsMergedIntoIt)
+{
+    auto existing = songTrack->insertClipWithState ({}, "Earlier", daw::TrackItem::Type::midi,
+                                                    { daw::TimeRange::between (5.0, 8.0), 0.0 }, false, false);
+    ASSERT_NE (existing, nullptr);
+
+    recordNote();
+
+    auto clips = songTrack->getClips();
+    ASSERT_EQ (clips.size(), 1);
+    EXPECT_EQ (clips[0], existing.get());
+    auto& notes = dynamic_cast<daw::MidiClip&> (*clips[0]).getSequence().getNotes();
+    ASSERT_EQ (notes.size(), 1);
+    EXPECT_DOUBLE_EQ (notes[0]->getStartBeat().inBeats(), 4.0);   // 7 s is 2 s into a clip that starts at 5 s
+}
+
+TEST_F (MidiRecordingTest, ADiscardedMidiTakeLeavesNothing)
+{
+    auto& t = transport();
+    edit->setRecordingPunchInOut (false);
+    t.position = 6.0;
+    t.record (false, false);
+    run (4800);
+    virtualInput->handleIncomingMidiMessage (juce::MidiMessage::noteOn (3, 64, 0.5f));
+    run (4800);
+    t.stop (true, false);
+
+    EXPECT_TRUE (songTrack->getClips().isEmpty());
 }
