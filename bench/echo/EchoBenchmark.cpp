@@ -5,7 +5,7 @@
 #include <zmq.hpp>
 
 #include <algorithm>
-#include <atomic>
+#include <csignal>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -77,34 +77,56 @@ namespace
         FILE* output = nullptr;
     };
 
-    /** The baseline: a REP socket that answers every request with its own text. It has a context
-        of its own, so that, like the engine, it has its own I/O thread apart from the client's. */
+    /** The baseline: a REP socket that answers every request with its own text. Like the engine
+        it runs in a process of its own, so that both sides pay the same for crossing processes. */
     class BareEchoServer
     {
     public:
         BareEchoServer()
-            : socket (context, zmq::socket_type::rep)
         {
-            socket.set (zmq::sockopt::linger, 0);
-            socket.bind ("tcp://127.0.0.1:*");
-            endpoint = socket.get (zmq::sockopt::last_endpoint);
-            thread = std::thread ([this] { serve(); });
+            int pipeEnds[2];
+
+            if (::pipe (pipeEnds) != 0)
+                std::exit (1);
+
+            pid = ::fork();
+
+            if (pid == 0)
+            {
+                ::close (pipeEnds[0]);
+                serve (pipeEnds[1]);
+                std::_Exit (0);
+            }
+
+            ::close (pipeEnds[1]);
+            char text[256] = {};
+            auto length = ::read (pipeEnds[0], text, sizeof (text) - 1);
+            ::close (pipeEnds[0]);
+            endpoint = length > 0 ? std::string (text, (std::size_t) length) : std::string();
         }
 
         ~BareEchoServer()
         {
-            running = false;
-            thread.join();
+            ::kill (pid, SIGTERM);
+            ::waitpid (pid, nullptr, 0);
         }
 
         std::string endpoint;
 
     private:
-        void serve()
+        static void serve (int endpointPipe)
         {
-            socket.set (zmq::sockopt::rcvtimeo, 100);
+            zmq::context_t context;
+            zmq::socket_t socket (context, zmq::socket_type::rep);
+            socket.set (zmq::sockopt::linger, 0);
+            socket.bind ("tcp://127.0.0.1:*");
 
-            while (running)
+            auto bound = socket.get (zmq::sockopt::last_endpoint);
+            if (::write (endpointPipe, bound.data(), bound.size()) < 0)
+                std::_Exit (1);
+            ::close (endpointPipe);
+
+            for (;;)
             {
                 zmq::message_t request;
 
@@ -113,10 +135,7 @@ namespace
             }
         }
 
-        zmq::context_t context;
-        zmq::socket_t socket;
-        std::atomic<bool> running { true };
-        std::thread thread;
+        pid_t pid = -1;
     };
 
     std::vector<std::string> makeRequests()
@@ -175,6 +194,15 @@ int main (int argc, char** argv)
     const int blockSize = 100;
     const char* binary = std::getenv ("TEMBREL_BINARY") != nullptr ? std::getenv ("TEMBREL_BINARY") : TEMBREL_BINARY;
 
+    // The baseline's process is forked before this one starts any threads of its own.
+    BareEchoServer bare;
+
+    if (bare.endpoint.empty())
+    {
+        std::fprintf (stderr, "The bare server did not start\n");
+        return 1;
+    }
+
     EngineProcess engineProcess (binary);
 
     if (! engineProcess.waitUntilReady())
@@ -187,7 +215,6 @@ int main (int argc, char** argv)
     std::this_thread::sleep_for (std::chrono::milliseconds (300));
 
     zmq::context_t context;
-    BareEchoServer bare;
     auto engine = connectRequester (context, "tcp://127.0.0.1:5562");
     auto baseline = connectRequester (context, bare.endpoint);
 
