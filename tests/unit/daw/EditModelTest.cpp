@@ -237,6 +237,30 @@ TEST_F (EditFixture, SelectionFollowsSelectOnlyAndForgetsDeletedObjects)
     EXPECT_EQ (sm.getNumObjectsSelected(), 0);
 }
 
+TEST_F (EditFixture, SelectionChangesAreBroadcast)
+{
+    struct Listener : public juce::ChangeListener
+    {
+        void changeListenerCallback (juce::ChangeBroadcaster*) override   { ++changes; }
+        int changes = 0;
+    } listener;
+
+    SelectionManager sm (*engine);
+    sm.addChangeListener (&listener);
+    sm.selectOnly (&track (0));
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    EXPECT_GE (listener.changes, 1);
+    sm.removeChangeListener (&listener);
+}
+
+TEST_F (EditFixture, EngineScratchFolderIsNamedAfterTheApplication)
+{
+    const auto& dir = engine->getTemporaryFileManager().getTempDirectory();
+    EXPECT_TRUE (dir.isDirectory());
+    EXPECT_EQ (dir.getFileName(), "DawTests");
+    EXPECT_EQ (dir.getParentDirectory(), juce::File::getSpecialLocation (juce::File::tempDirectory));
+}
+
 TEST_F (EditFixture, TimecodeFormatAndPunchFlagLiveInTheTree)
 {
     edit->setTimecodeFormat (TimecodeType::barsBeats);
