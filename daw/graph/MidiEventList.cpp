@@ -2,6 +2,8 @@
 #include "daw/MidiMessageArray.h"
 #include "daw/model/MidiClip.h"
 #include "daw/tempo/TempoMap.h"
+#include "daw/model/Edit.h"
+#include "daw/engine/Engine.h"
 
 namespace daw
 {
@@ -77,9 +79,13 @@ MidiEventList MidiEventList::fromClip (MidiClip& clip, const tempo::Sequence& te
     const int channel = juce::jmax (1, sequence.getMidiChannel().getChannelNumber());
     const double contentStartBeat = tempoMap.toBeats (clipStart - pos.offset);
 
-    auto addMessage = [&] (double time, const juce::MidiMessage& m)
+    // Collected as a sequence in edit seconds so that the engine behaviour can adjust it.
+    juce::MidiMessageSequence collected;
+
+    auto addMessage = [&] (double time, juce::MidiMessage m)
     {
-        list.add (time, m.getRawData(), m.getRawDataSize());
+        m.setTimeStamp (time);
+        collected.addEvent (m);
     };
 
     for (auto child : sequence.state)
@@ -126,9 +132,14 @@ MidiEventList MidiEventList::fromClip (MidiClip& clip, const tempo::Sequence& te
             bytes.loadFromHexString (child.getProperty ("data").toString());
 
             if (bytes.getSize() > 0)
-                list.add (time, static_cast<const juce::uint8*> (bytes.getData()), (int) bytes.getSize());
+                addMessage (time, juce::MidiMessage (bytes.getData(), (int) bytes.getSize()));
         }
     }
+
+    const auto played = clip.edit.engine.getEngineBehaviour().createPlaybackMidiSequence (collected, clip);
+
+    for (const auto* e : played)
+        list.add (e->message.getTimeStamp(), e->message.getRawData(), e->message.getRawDataSize());
 
     list.sort();
     return list;

@@ -29,7 +29,7 @@ public:
 
     /** Notes (not muted, longer than 0.00001 beats), controllers and system exclusive messages of
         the clip's current sequence, all on the sequence's channel; notes that reach beyond the clip
-        end there. */
+        end there. The engine behaviour may change the sequence before it is compiled. */
     static MidiEventList fromClip (MidiClip&, const tempo::Sequence&);
 
     void add (double time, const juce::uint8* bytes, int size);

@@ -145,6 +145,32 @@ TEST_F (SynthEdit, TrimmedMidiClipKeepsItsNotesInPlace)
     EXPECT_LT (rmsBetween (out, 2.51, 3.0), 1.0e-6);
 }
 
+TEST (DawGraph, EngineBehaviourMayChangeWhatAMidiClipPlays)
+{
+    struct OctaveUp : public EngineBehaviour
+    {
+        juce::MidiMessageSequence createPlaybackMidiSequence (const juce::MidiMessageSequence& seq, MidiClip&) override
+        {
+            juce::MidiMessageSequence result (seq);
+            for (auto* e : result)
+                if (e->message.isNoteOnOrOff())
+                    e->message.setNoteNumber (e->message.getNoteNumber() + 12);
+            return result;
+        }
+    };
+
+    juce::ScopedJuceInitialiser_GUI init;
+    Engine engine ("DawTests", nullptr, std::make_unique<OctaveUp>());
+    registerTestPlugins (engine);
+    auto edit = createTestEdit (engine);
+    auto& track = *getAudioTracks (*edit)[0];
+    track.pluginList.insertPlugin (edit->getPluginCache().createNewPlugin (SineSynth::xmlTypeName, {}), 0, nullptr);
+    auto clip = track.insertClipWithState (treeFromXml ("<MIDICLIP><SEQUENCE channelNumber='1'><NOTE p='69' b='0' l='2' v='100'/></SEQUENCE></MIDICLIP>"),
+                                           "m", TrackItem::Type::midi, { TimeRange::between (0.0, 1.0), 0.0 }, false, false);
+
+    EXPECT_NEAR (frequencyBetween (renderEdit (*edit, 0.0, 1.0), 0.1, 0.9), 880.0, 1.0);
+}
+
 TEST_F (SynthEdit, ClipStateInTheOriginalXmlFormatPlays)
 {
     synth->state.setProperty ("channel", 2, nullptr);
