@@ -56,7 +56,8 @@ namespace
 
 void Tembrel::playTestSound()
 {
-    engine->getDeviceManager().playTestSound();
+    // The device may be closed or replaced on the message thread, so the tone is started there.
+    callOnMessageThread ([this] { engine->getDeviceManager().playTestSound(); });
 }
 
 void Tembrel::listenerPlay (const Position& start, const Position& end, bool loop)
