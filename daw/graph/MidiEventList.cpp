@@ -145,17 +145,22 @@ MidiEventList MidiEventList::fromClip (MidiClip& clip, const tempo::Sequence& te
     return list;
 }
 
-void MidiEventList::copyRange (double start, double end, double sampleRate, double firstSample,
-                               MidiMessageArray& dest) const noexcept
+void MidiEventList::setSampleRate (double sampleRate)
 {
-    auto first = std::lower_bound (events.begin(), events.end(), start,
-                                   [] (const Event& e, double t) { return e.time < t; });
+    for (auto& e : events)
+        e.sample = (juce::int64) std::llround (e.time * sampleRate);
+}
 
-    for (auto it = first; it != events.end() && it->time < end; ++it)
+void MidiEventList::copyRange (juce::int64 firstSample, int numSamples, MidiMessageArray& dest) const noexcept
+{
+    auto first = std::lower_bound (events.begin(), events.end(), firstSample,
+                                   [] (const Event& e, juce::int64 s) { return e.sample < s; });
+    const auto end = firstSample + numSamples;
+
+    for (auto it = first; it != events.end() && it->sample < end; ++it)
     {
         const auto* bytes = it->longDataIndex >= 0 ? longData[(size_t) it->longDataIndex].data() : it->data.data();
-        const double offset = std::floor ((it->time - start) * sampleRate);
-        dest.add (bytes, it->size, firstSample + juce::jmax (0.0, offset));
+        dest.add (bytes, it->size, (double) (it->sample - firstSample));
     }
 }
 

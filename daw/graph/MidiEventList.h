@@ -20,6 +20,7 @@ public:
     struct Event
     {
         double time = 0.0;            // edit seconds
+        juce::int64 sample = 0;       // edit time in samples at the rate of setSampleRate()
         int size = 0;
         std::array<juce::uint8, 8> data {};
         int longDataIndex = -1;       // system exclusive bytes, kept in longData
@@ -35,9 +36,13 @@ public:
     void add (double time, const juce::uint8* bytes, int size);
     void sort();
 
-    /** Audio thread: adds the events in [start, end) to the array, stamped in samples from
-        firstSample. */
-    void copyRange (double start, double end, double sampleRate, double firstSample, MidiMessageArray&) const noexcept;
+    /** Places every event on a sample of the graph's rate. Counting in whole samples means that
+        consecutive blocks never drop or repeat an event that lies on their border. */
+    void setSampleRate (double sampleRate);
+
+    /** Audio thread: adds the events on samples [firstSample, firstSample + numSamples) of edit
+        time to the array, stamped from 0 for the first of them. */
+    void copyRange (juce::int64 firstSample, int numSamples, MidiMessageArray&) const noexcept;
 
     int size() const noexcept   { return (int) events.size(); }
     const Event& operator[] (int i) const noexcept  { return events[(size_t) i]; }

@@ -209,7 +209,7 @@ void RenderGraph::renderNodeContent (TrackNode& node, const RenderBlock& block, 
         if (clip.audio != nullptr)
             mixWaveClip (clip, node.audio, editTime, numSamples, options.sampleRate);
         else
-            clip.midi.copyRange (editTime, endTime, options.sampleRate, 0.0, midi);
+            clip.midi.copyRange ((juce::int64) std::llround (editTime * options.sampleRate), numSamples, midi);
     }
 
     midi.sortByTimestamp();

@@ -68,6 +68,7 @@ namespace
             if (auto* midi = dynamic_cast<MidiClip*> (clip))
             {
                 source.midi = MidiEventList::fromClip (*midi, tempoMap);
+                source.midi.setSampleRate (sampleRate);
             }
             else if (auto* wave = dynamic_cast<AudioClipBase*> (clip))
             {

@@ -171,6 +171,32 @@ TEST (DawGraph, EngineBehaviourMayChangeWhatAMidiClipPlays)
     EXPECT_NEAR (frequencyBetween (renderEdit (*edit, 0.0, 1.0), 0.1, 0.9), 880.0, 1.0);
 }
 
+TEST_F (SynthEdit, EveryEventArrivesOnceWhateverTheBlockSizes)
+{
+    auto clip = track (1).insertClipWithState ({}, "m", TrackItem::Type::midi, { TimeRange::between (0.0, 4.0), 0.0 }, false, false);
+    auto& list = dynamic_cast<MidiClip&> (*clip).getSequence();
+    list.setMidiChannel (1);
+
+    for (int i = 0; i < 32; ++i)    // every eighth of a second, many of them on block borders
+        list.addNote (60 + i % 12, BeatPosition::fromBeats (i * 0.25), BeatDuration::fromBeats (0.1), 100);
+
+    auto graph = makePreparedGraph (*edit);
+    juce::AudioBuffer<float> out (2, 2048);
+    auto block = makeBlock (out, 0);
+    juce::int64 sample = 0;
+
+    for (int i = 0; sample < (juce::int64) (4.5 * testSampleRate); ++i)
+    {
+        block.numSamples = 1 + (i * 397) % 1500;
+        block.editTime = (double) sample / testSampleRate;
+        graph->process (block);
+        sample += block.numSamples;
+    }
+
+    EXPECT_EQ (synth->numNoteOns, 32);
+    EXPECT_EQ (synth->numNoteOffs, 32);
+}
+
 TEST_F (SynthEdit, ClipStateInTheOriginalXmlFormatPlays)
 {
     synth->state.setProperty ("channel", 2, nullptr);

@@ -18,9 +18,15 @@ void SineSynth::handle (const juce::uint8* data, int size)
     const int type = data[0] & 0xf0;
 
     if (type == 0x90 && data[2] > 0)
+    {
         sounding[data[1]] = true;
+        ++numNoteOns;
+    }
     else if (type == 0x80 || type == 0x90)
+    {
         sounding[data[1]] = false;
+        ++numNoteOffs;
+    }
     else if (type == 0xb0 && (data[1] == 123 || data[1] == 120))
         sounding.fill (false);
 }

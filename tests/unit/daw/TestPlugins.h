@@ -29,6 +29,7 @@ public:
     void applyToBuffer (const PluginRenderContext&) override;
 
     int numInitialise = 0, numDeinitialise = 0;
+    int numNoteOns = 0, numNoteOffs = 0;
 
     /** Edit time of the first note-on heard, or -1. */
     double firstNoteOnTime = -1.0;
