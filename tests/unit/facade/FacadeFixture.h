@@ -58,6 +58,7 @@ namespace facadetests
         EditWrapper& listener()     { return *listenerEdit; }
         juce::MidiKeyboardState& keyboard()  { return keyboardState; }
         int inputChannel() const    { return listenerInputChannel; }
+        void forgetVirtualInput()   { virtualMidiInput = nullptr; }
 
         std::vector<std::string> events;
         std::map<std::string, int> calls;

@@ -121,3 +121,17 @@ TEST_F (InjectionTest, ListenerInputIsStoredAndMasterTuningChangesNothing)
     auto [pitch, level] = listen (0.5);
     EXPECT_NEAR (tembrel::test::centsBetween (440.0, pitch), 0.0, 2.0);
 }
+
+TEST_F (InjectionTest, WithoutAVirtualInputNothingSoundsButTheEchoStillComes)
+{
+    facade->forgetVirtualInput();
+    LogCapture log;
+    facade->injectMidi (juce::MidiMessage::noteOn (1, 69, (juce::uint8) 100), true);
+    facade->updateMidiInputs();
+
+    EXPECT_TRUE (log.lines.contains ("injectMidi: no virtual MIDI input, the message reaches no edit"));
+    EXPECT_EQ (facade->midiTexts.size(), 1u);
+
+    auto [pitch, level] = listen (0.3);
+    EXPECT_LT (level, 0.001);
+}
