@@ -2,31 +2,40 @@
 
 #include "daw/engine/Engine.h"
 
+#include <csignal>
 #include <cstdlib>
-#include <thread>
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
 
 // The device callback on a real real-time thread: a private "jackd -d dummy" server paces it.
 namespace
 {
+    /** A private JACK server on the dummy driver. It is stopped with SIGTERM so that it leaves the
+        JACK server registry (which has only a few slots) as it found it; its fixed name lets a
+        server that died before unregistering be reclaimed by the next run. */
     struct DummyJackServer
     {
         DummyJackServer()
         {
-            name = "tembrel_devices_" + juce::String (juce::Random::getSystemRandom().nextInt (1 << 30));
-            setenv ("JACK_DEFAULT_SERVER", name.toRawUTF8(), 1);
-            started = process.start (juce::StringArray { "jackd", "-n", name, "-r", "-d", "dummy",
-                                                         "-r", "48000", "-p", "512" },
-                                     0);
+            setenv ("JACK_DEFAULT_SERVER", name, 1);
+            const char* args[] = { "jackd", "-n", name, "-r", "-d", "dummy", "-r", "48000", "-p", "512", nullptr };
+            started = posix_spawnp (&pid, "jackd", nullptr, nullptr, const_cast<char* const*> (args), environ) == 0;
         }
 
         ~DummyJackServer()
         {
-            if (started)
-                process.kill();
+            if (! started || pid <= 0)
+                return;
+
+            kill (pid, SIGTERM);
+            int status = 0;
+            waitpid (pid, &status, 0);
         }
 
-        juce::String name;
-        juce::ChildProcess process;
+        const char* name = "tembrel_devices_test";
+        pid_t pid = 0;
         bool started = false;
     };
 
