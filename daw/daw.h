@@ -20,3 +20,4 @@
 #include "daw/model/MidiList.h"
 #include "daw/model/AudioFile.h"
 #include "daw/tempo/TempoSequence.h"
+#include "daw/render/Renderer.h"
