@@ -1,5 +1,6 @@
 """Fixtures that start the real engine under its own Xvfb with its own HOME."""
 
+import json
 import os
 import subprocess
 import tempfile
@@ -17,6 +18,24 @@ BINARY = os.environ.get("TEMBREL_BINARY",
 SUBSCRIBER_SETTLE_S = 0.3
 # Requests within the first 100 ms of the responder are discarded.
 DISCARD_WINDOW_S = 0.1
+
+
+# Notifications the engine sends by itself (timers, device changes); tests that wait for one
+# particular notification pass over these.
+UNPROMPTED_KINDS = {"time", "inputLevel", "audioStatusChange", "midiStatusChange"}
+
+
+def receive_notification(subscriber):
+    """The next notification that is not one of the engine's unprompted ones (a zmq.Again when
+    none comes within the socket's time-out)."""
+    while True:
+        text = subscriber.recv().decode()
+        try:
+            kind = json.loads(text).get("msg")
+        except ValueError:
+            return text
+        if kind not in UNPROMPTED_KINDS:
+            return text
 
 
 @pytest.fixture(scope="module")

@@ -8,7 +8,7 @@ import time
 import pytest
 import zmq
 
-from conftest import PUBLISH_PORT, REQUEST_PORT
+from conftest import PUBLISH_PORT, REQUEST_PORT, receive_notification
 
 
 def test_prints_its_process_id_and_initialization_finished(start_engine):
@@ -19,7 +19,7 @@ def test_prints_its_process_id_and_initialization_finished(start_engine):
 def test_quit_publishes_quitting_and_exits_with_0(engine):
     subscriber = engine.subscriber()
     assert engine.request('{"cmd":"quit"}') == '{"result": "ok"}'
-    assert subscriber.recv().decode() == '{"msg":"quitting"}'
+    assert receive_notification(subscriber) == '{"msg":"quitting"}'
     assert engine.wait(timeout=10) == 0
 
 
@@ -34,7 +34,7 @@ def test_started_is_published_after_the_bind(start_engine):
     try:
         engine = start_engine()
         # The engine waits 250 ms after binding, long enough for a waiting subscriber to join.
-        assert subscriber.recv().decode() == '{"msg":"started"}'
+        assert receive_notification(subscriber) == '{"msg":"started"}'
         engine.wait_ready()
     finally:
         context.destroy(linger=0)
@@ -60,10 +60,10 @@ def test_requests_queued_before_the_start_are_discarded(start_engine):
         subscriber = engine.subscriber()
         assert engine.request('{"cmd":"publish","early":false}') == '{"result": "ok"}'
         # Only the request after the window was executed.
-        assert subscriber.recv().decode() == '{"cmd":"publish","early":false}'
+        assert receive_notification(subscriber) == '{"cmd":"publish","early":false}'
         subscriber.setsockopt(zmq.RCVTIMEO, 300)
         with pytest.raises(zmq.Again):
-            subscriber.recv()
+            receive_notification(subscriber)
     finally:
         context.destroy(linger=0)
 

@@ -1,8 +1,20 @@
 """The request frame and the first commands, against the running engine."""
 
 import json
+import tempfile
 
 import pytest
+
+from conftest import Engine, receive_notification
+
+
+@pytest.fixture(scope="module")
+def engine(display):
+    """One engine serves the whole module: these requests change nothing that another one reads."""
+    with tempfile.TemporaryDirectory(prefix="tembrel-home-") as home:
+        shared = Engine(display, home).wait_ready()
+        yield shared
+        shared.stop()
 
 ERROR = '{"result": "error", "error":'
 
@@ -64,4 +76,4 @@ def test_bad_parameter_short_text_in_unknown_command(engine):
 def test_publish_sends_the_request_as_a_notification(engine):
     subscriber = engine.subscriber()
     assert engine.request('{"cmd":"publish","x":1,"msg":"custom"}') == '{"result": "ok"}'
-    assert subscriber.recv().decode() == '{"x":1,"cmd":"publish","msg":"custom"}'
+    assert receive_notification(subscriber) == '{"x":1,"cmd":"publish","msg":"custom"}'
