@@ -21,3 +21,4 @@
 #include "daw/model/AudioFile.h"
 #include "daw/tempo/TempoSequence.h"
 #include "daw/render/Renderer.h"
+#include "daw/SmartThumbnail.h"

@@ -66,21 +66,19 @@ void MidiEventList::sort()
     });
 }
 
-MidiEventList MidiEventList::fromClip (MidiClip& clip, const tempo::Sequence& tempoMap)
+juce::MidiMessageSequence createPlaybackMidiSequence (MidiClip& clip, const tempo::Sequence& tempoMap)
 {
-    MidiEventList list;
+    // Collected in edit seconds, then handed to the engine behaviour, which may change it.
+    juce::MidiMessageSequence collected;
 
     if (clip.isMuted())
-        return list;
+        return collected;
 
     const auto pos = clip.getPosition();
     const double clipStart = pos.time.start, clipEnd = pos.time.end;
     auto& sequence = clip.getSequence();
     const int channel = juce::jmax (1, sequence.getMidiChannel().getChannelNumber());
     const double contentStartBeat = tempoMap.toBeats (clipStart - pos.offset);
-
-    // Collected as a sequence in edit seconds so that the engine behaviour can adjust it.
-    juce::MidiMessageSequence collected;
 
     auto addMessage = [&] (double time, juce::MidiMessage m)
     {
@@ -136,9 +134,14 @@ MidiEventList MidiEventList::fromClip (MidiClip& clip, const tempo::Sequence& te
         }
     }
 
-    const auto played = clip.edit.engine.getEngineBehaviour().createPlaybackMidiSequence (collected, clip);
+    return clip.edit.engine.getEngineBehaviour().createPlaybackMidiSequence (collected, clip);
+}
 
-    for (const auto* e : played)
+MidiEventList MidiEventList::fromClip (MidiClip& clip, const tempo::Sequence& tempoMap)
+{
+    MidiEventList list;
+
+    for (const auto* e : createPlaybackMidiSequence (clip, tempoMap))
         list.add (e->message.getTimeStamp(), e->message.getRawData(), e->message.getRawDataSize());
 
     list.sort();

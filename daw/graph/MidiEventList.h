@@ -12,6 +12,12 @@ class MidiClip;
 class MidiMessageArray;
 namespace tempo { class Sequence; }
 
+/** What the clip plays, as messages at edit seconds: its notes (not muted, longer than 0.00001
+    beats; those reaching past the clip end there), controllers and system exclusive messages, all
+    on its sequence's channel, as changed by EngineBehaviour::createPlaybackMidiSequence. Message
+    thread. */
+juce::MidiMessageSequence createPlaybackMidiSequence (MidiClip&, const tempo::Sequence&);
+
 /** The MIDI one clip plays, compiled into edit-time order when a graph is built, so the audio
     thread only copies messages out of it. */
 class MidiEventList
@@ -28,9 +34,7 @@ public:
 
     MidiEventList() = default;
 
-    /** Notes (not muted, longer than 0.00001 beats), controllers and system exclusive messages of
-        the clip's current sequence, all on the sequence's channel; notes that reach beyond the clip
-        end there. The engine behaviour may change the sequence before it is compiled. */
+    /** The clip's playback sequence (createPlaybackMidiSequence), compiled. */
     static MidiEventList fromClip (MidiClip&, const tempo::Sequence&);
 
     void add (double time, const juce::uint8* bytes, int size);

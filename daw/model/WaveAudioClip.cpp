@@ -28,6 +28,28 @@ AudioFile AudioClipBase::getAudioFile() const
     return AudioFile (edit.engine, getSourceFile());
 }
 
+double AudioClipBase::getMaximumLength() const
+{
+    if (isLooping())
+        return Edit::maximumLength;
+
+    return juce::jmax (0.0, getSourceLength() / juce::jmax (0.01, getSpeedRatio()) - getPosition().offset);
+}
+
+juce::ValueTree AudioClipBase::getLoopInfoState() const
+{
+    auto loopInfo = state.getChildWithName ("LOOPINFO");
+
+    if (! loopInfo.isValid())
+    {
+        loopInfo = juce::ValueTree ("LOOPINFO");
+        auto clipState = state;    // another handle on the same tree
+        clipState.appendChild (loopInfo, nullptr);
+    }
+
+    return loopInfo;
+}
+
 float AudioClipBase::getGainDB() const   { return juce::jlimit (-100.0f, 24.0f, (float) state.getProperty ("gain", 0.0f)); }
 void AudioClipBase::setGainDB (float db) { state.setProperty ("gain", juce::jlimit (-100.0f, 24.0f, db), nullptr); }
 float AudioClipBase::getPan() const      { return juce::jlimit (-1.0f, 1.0f, (float) state.getProperty ("pan", 0.0f)); }

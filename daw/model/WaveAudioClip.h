@@ -21,6 +21,29 @@ public:
     void setUsesProxy (bool canUseProxy)   { state.setProperty ("proxyAllowed", canUseProxy, nullptr); }
     bool canUseProxy() const               { return state.getProperty ("proxyAllowed", true); }
 
+    /** Clips here always play their source file: no takes, no time-stretched proxies. */
+    bool usesSourceFile() const            { return true; }
+    bool hasAnyTakes() const               { return false; }
+    bool isShowingTakes() const            { return state.getProperty ("showingTakes", false); }
+    bool usesTimeStretchedProxy() const    { return false; }
+    AudioFile getPlaybackFile() const      { return getAudioFile(); }
+    juce::File getOriginalFile() const     { return getSourceFile(); }
+
+    /** Seconds of the source file (0 when it cannot be read). */
+    double getSourceLength() const         { return getAudioFile().getLength(); }
+    /** How long the clip can be: the source after the offset, or unlimited when looping. */
+    double getMaximumLength() const;
+
+    double getSpeedRatio() const           { return state.getProperty ("speed", 1.0); }
+    double getLoopLength() const           { return juce::jmax (0.0, (double) state.getProperty ("loopLength", 0.0)); }
+    bool isLooping() const                 { return getLoopLength() > 0.0 || (double) state.getProperty ("loopLengthBeats", 0.0) > 0.0; }
+
+    /** The "channels" setting: "l" or "r" plays one side only. */
+    bool isLeftChannelActive() const       { return state.getProperty ("channels", "").toString() != "r"; }
+    bool isRightChannelActive() const      { return state.getProperty ("channels", "").toString() != "l"; }
+
+    juce::ValueTree getLoopInfoState() const;
+
     /** dB, -100..24. */
     float getGainDB() const;
     void setGainDB (float);

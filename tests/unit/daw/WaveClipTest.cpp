@@ -1,5 +1,6 @@
 #include "DawTestHelpers.h"
 #include "AudioMeasure.h"
+#include "daw/SmartThumbnail.h"
 
 namespace daw::test
 {
@@ -64,6 +65,37 @@ TEST_F (WaveClipFixture, WaveClipPlaysFromItsOffsetAtTheGraphRate)
 
     clip->setMuted (true);
     EXPECT_LT (rmsBetween (renderEdit (*edit, 0.0, 3.0), 0.0, 3.0), 1.0e-6);
+}
+
+TEST_F (WaveClipFixture, ClipReportsItsSourceLengthsAndChannels)
+{
+    dir.createDirectory();
+    const auto file = writeSineFile (dir.getChildFile ("len.wav"), 48000.0, 1000.0, 3.0);
+    auto clip = track (0).insertWaveClip ("len", file, { TimeRange::between (0.0, 1.0), 0.5 }, false);
+
+    EXPECT_NEAR (clip->getSourceLength(), 3.0, 1.0e-9);
+    EXPECT_NEAR (clip->getMaximumLength(), 2.5, 1.0e-9);
+    EXPECT_TRUE (clip->isLeftChannelActive() && clip->isRightChannelActive());
+
+    clip->state.setProperty ("channels", "l", nullptr);
+    EXPECT_FALSE (clip->isRightChannelActive());
+    EXPECT_TRUE (clip->getLoopInfoState().hasType ("LOOPINFO"));
+}
+
+TEST_F (WaveClipFixture, ThumbnailReadsTheFileAndRepaints)
+{
+    dir.createDirectory();
+    const auto file = writeSineFile (dir.getChildFile ("thumb.wav"), 48000.0, 1000.0, 1.5);
+
+    juce::Component component;
+    SmartThumbnail thumbnail (*engine, AudioFile (*engine, file), component, edit.get());
+
+    for (int i = 0; i < 200 && ! thumbnail.isFullyLoaded(); ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+
+    EXPECT_TRUE (thumbnail.isFullyLoaded());
+    EXPECT_NEAR (thumbnail.getTotalLength(), 1.5, 0.01);
+    EXPECT_EQ (thumbnail.getNumChannels(), 1);
 }
 
 } // namespace daw::test

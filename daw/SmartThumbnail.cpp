@@ -1,0 +1,49 @@
+#include "daw/SmartThumbnail.h"
+#include "daw/engine/Engine.h"
+
+namespace daw
+{
+
+namespace
+{
+    constexpr int samplesPerThumbnailSample = 512;
+}
+
+SmartThumbnail::SmartThumbnail (Engine& engine, const AudioFile& audioFile, juce::Component& toRepaint, Edit*)
+    : component (toRepaint),
+      formatManager (engine.getAudioFormatManager()),
+      thumbnail (samplesPerThumbnailSample, formatManager, cache)
+{
+    thumbnail.addChangeListener (this);
+    setNewFile (audioFile);
+}
+
+SmartThumbnail::~SmartThumbnail()
+{
+    thumbnail.removeChangeListener (this);
+}
+
+void SmartThumbnail::setNewFile (const AudioFile& audioFile)
+{
+    if (audioFile.getFile() == file)
+        return;
+
+    file = audioFile.getFile();
+
+    if (file.existsAsFile())
+        thumbnail.setSource (new juce::FileInputSource (file));
+    else
+        thumbnail.clear();
+}
+
+void SmartThumbnail::drawChannel (juce::Graphics& g, juce::Rectangle<int> area, TimeRange range, int channel, float gain)
+{
+    thumbnail.drawChannel (g, area, range.start, range.end, channel, gain);
+}
+
+void SmartThumbnail::drawChannels (juce::Graphics& g, juce::Rectangle<int> area, TimeRange range, float gain)
+{
+    thumbnail.drawChannels (g, area, range.start, range.end, gain);
+}
+
+} // namespace daw
