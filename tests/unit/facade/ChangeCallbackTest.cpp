@@ -130,3 +130,9 @@ TEST_F (ChangeCallbackTest, DestructionDeletesTheScratchFolder)
     facade.reset();
     EXPECT_FALSE (folder.exists());
 }
+
+TEST_F (ChangeCallbackTest, TheScratchFolderIsThisProcesssOwn)
+{
+    auto folder = facade->getEngine().getTemporaryFileManager().getTempDirectory();
+    EXPECT_TRUE (folder.isAChildOf (juce::File::getSpecialLocation (juce::File::userHomeDirectory)));
+}

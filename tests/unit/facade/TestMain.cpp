@@ -4,8 +4,9 @@
 #include <cstdlib>
 #include <string>
 
-// The engine keeps its data and scratch folders under the home folder and deletes the scratch
-// folder when it ends; each test process gets a home of its own so parallel runs never share one.
+// The engine keeps its data folder under the home folder and its scratch folder under the temp
+// folder, and deletes the scratch folder when it ends; each test process gets both of its own, so
+// it never deletes what another engine (a parallel test, a running program) is writing.
 int main (int argc, char** argv)
 {
     ::testing::InitGoogleTest (&argc, argv);
@@ -13,7 +14,10 @@ int main (int argc, char** argv)
     std::string home = "/tmp/tembrel-facade-XXXXXX";
 
     if (mkdtemp (home.data()) != nullptr)
+    {
         setenv ("HOME", home.c_str(), 1);
+        setenv ("TMPDIR", home.c_str(), 1);
+    }
 
     int result = 0;
 
