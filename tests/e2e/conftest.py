@@ -56,9 +56,11 @@ def display():
 @pytest.fixture(scope="module")
 def jack_server():
     """A private JACK server with the dummy driver (2 in, 2 out, 48 kHz, 512 frames), under a name
-    of its own so that it never meets another test run's server. Engines started with
-    start_engine(jack=True) use it."""
-    name = f"tembrel-e2e-{os.getpid()}"
+    of its own so that it never meets the machine's default server. Engines started with
+    start_engine(jack=True) use it. The name is fixed: JACK's server registry has only a few slots,
+    and a run that was killed leaves its entry behind, which the next server of the same name
+    reclaims (a new name every run would use the slots up)."""
+    name = "tembrel-e2e"
     realtime = [] if os.geteuid() == 0 else ["-r"]
     jackd = subprocess.Popen(["jackd", "-n", name, *realtime, "-d", "dummy", "-r", "48000", "-p", "512"],
                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -80,6 +82,10 @@ class Engine:
 
     def __init__(self, display, home, args=(), cwd=None, jack_server=None):
         env = dict(os.environ, HOME=home)
+        # Each engine deletes its scratch folder when it ends; a private TMPDIR keeps that folder
+        # apart from every other engine on the machine.
+        env["TMPDIR"] = os.path.join(home, "tmp")
+        os.makedirs(env["TMPDIR"], exist_ok=True)
         if jack_server is not None:
             env["JACK_DEFAULT_SERVER"] = jack_server
         env.pop("XDG_CONFIG_HOME", None)
