@@ -6,7 +6,7 @@
 //
 //   bounce_bench [--runs N] [--seconds S] [--fluid FluidR3_GM.sf2]
 
-#include "SongPatternClips.h"
+#include "SongAgainstFluidSynth.h"
 #include "daw/daw.h"
 #include "daw/render/Renderer.h"
 #include "engine/synth/SoundfontSynth.h"
@@ -49,27 +49,14 @@ namespace
 int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI init;
-    const auto options = parseSongBenchOptions (argc, argv, 30.0);
+    const auto figures = timeSongAgainstFluidSynth (argc, argv, 30.0, sampleRate, blockSize, timeBounce);
 
-    if (! options)
+    if (! figures)
         return 1;
 
-    const auto& soundFont = options->soundFont;
-    const auto seconds = options->seconds;
-    const auto runs = options->runs;
-    const auto pattern = makeDensePattern (seconds);
-
-    std::vector<double> alone, bounce;
-
-    for (int i = 0; i < runs; ++i)
-    {
-        alone.push_back (timeFluidSynthAloneForSong (soundFont, pattern, seconds, sampleRate, blockSize));
-        bounce.push_back (timeBounce (soundFont, pattern, seconds));
-    }
-
-    const auto aloneMs = median (alone), bounceMs = median (bounce);
+    const auto aloneMs = figures->fluidSynthAloneMs, bounceMs = figures->measuredMs;
     std::printf ("Bounce: %.0f s of a dense song (36 tracks, 29 routed MIDI tracks, 2 synthesisers) at %.0f Hz, blocks of %d, median of %d\n",
-                 seconds, sampleRate, blockSize, runs);
+                 figures->options.seconds, sampleRate, blockSize, figures->options.runs);
     std::printf ("  FluidSynth alone, both synthesisers' notes: %8.1f ms\n", aloneMs);
     std::printf ("  whole bounce to a 24-bit WAV:               %8.1f ms\n", bounceMs);
     std::printf ("  ratio bounce / FluidSynth alone: %.2f (goal: at most 1.3)\n", bounceMs / aloneMs);

@@ -2,81 +2,27 @@
 // that answers the same texts, in the same run and interleaved in blocks, so that both see the
 // same machine load. Prints p50 and p99 of both and their ratios.
 
+#include "ChildProcess.h"
+#include "RequestRoundTrip.h"
+#include "RoundTripReport.h"
+#include "StopChild.h"
+
 #include <zmq.hpp>
 
 #include <algorithm>
-#include <csignal>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
 
-extern char** environ;
+using namespace tembrel::bench;
 
 namespace
 {
-    using Clock = std::chrono::steady_clock;
-
-    /** The engine program as a child process, started and waited for. */
-    class EngineProcess
-    {
-    public:
-        explicit EngineProcess (const char* binary)
-        {
-            int pipeEnds[2];
-
-            if (::pipe (pipeEnds) != 0)
-                std::exit (1);
-
-            posix_spawn_file_actions_t actions;
-            posix_spawn_file_actions_init (&actions);
-            posix_spawn_file_actions_adddup2 (&actions, pipeEnds[1], STDOUT_FILENO);
-            posix_spawn_file_actions_addclose (&actions, pipeEnds[0]);
-
-            char* argv[] = { const_cast<char*> (binary), nullptr };
-
-            if (posix_spawn (&pid, binary, &actions, nullptr, argv, environ) != 0)
-            {
-                std::fprintf (stderr, "Could not start %s\n", binary);
-                std::exit (1);
-            }
-
-            posix_spawn_file_actions_destroy (&actions);
-            ::close (pipeEnds[1]);
-            output = ::fdopen (pipeEnds[0], "r");
-        }
-
-        ~EngineProcess()
-        {
-            if (pid > 0)
-                ::waitpid (pid, nullptr, 0);
-
-            if (output != nullptr)
-                std::fclose (output);
-        }
-
-        bool waitUntilReady()
-        {
-            char line[256];
-
-            while (std::fgets (line, sizeof (line), output) != nullptr)
-                if (std::strncmp (line, "Initialization finished", 23) == 0)
-                    return true;
-
-            return false;
-        }
-
-    private:
-        pid_t pid = -1;
-        FILE* output = nullptr;
-    };
-
     /** The baseline: a REP socket that answers every request with its own text. Like the engine
         it runs in a process of its own, so that both sides pay the same for crossing processes. */
     class BareEchoServer
@@ -107,8 +53,8 @@ namespace
 
         ~BareEchoServer()
         {
-            ::kill (pid, SIGTERM);
-            ::waitpid (pid, nullptr, 0);
+            // A failed fork leaves -1 here, which stopChild refuses to signal.
+            stopChild (pid, SIGTERM);
         }
 
         std::string endpoint;
@@ -154,38 +100,6 @@ namespace
             R"({"cmd":"echo","track":"a2","numbers":[)" + numbers + "],\"words\":[" + words + "]}",
         };
     }
-
-    double roundTripMicroseconds (zmq::socket_t& socket, const std::string& text)
-    {
-        auto start = Clock::now();
-        socket.send (zmq::buffer (text), zmq::send_flags::none);
-
-        zmq::message_t reply;
-
-        if (! socket.recv (reply, zmq::recv_flags::none))
-        {
-            std::fprintf (stderr, "No reply\n");
-            std::exit (1);
-        }
-
-        return std::chrono::duration<double, std::micro> (Clock::now() - start).count();
-    }
-
-    double percentile (std::vector<double> values, double p)
-    {
-        std::sort (values.begin(), values.end());
-        auto index = (std::size_t) (p * (double) (values.size() - 1) + 0.5);
-        return values[index];
-    }
-
-    zmq::socket_t connectRequester (zmq::context_t& context, const std::string& endpoint)
-    {
-        zmq::socket_t socket (context, zmq::socket_type::req);
-        socket.set (zmq::sockopt::linger, 0);
-        socket.set (zmq::sockopt::rcvtimeo, 5000);
-        socket.connect (endpoint);
-        return socket;
-    }
 }
 
 int main (int argc, char** argv)
@@ -203,9 +117,9 @@ int main (int argc, char** argv)
         return 1;
     }
 
-    EngineProcess engineProcess (binary);
+    ChildProcess engineProcess ({ binary });
 
-    if (! engineProcess.waitUntilReady())
+    if (! engineProcess.waitForLine ("Initialization finished"))
     {
         std::fprintf (stderr, "The engine did not start\n");
         return 1;
@@ -215,35 +129,19 @@ int main (int argc, char** argv)
     std::this_thread::sleep_for (std::chrono::milliseconds (300));
 
     zmq::context_t context;
-    auto engine = connectRequester (context, "tcp://127.0.0.1:5562");
-    auto baseline = connectRequester (context, bare.endpoint);
+    auto engine = connectRequester (context, "tcp://127.0.0.1:5562", 5000);
+    auto baseline = connectRequester (context, bare.endpoint, 5000);
 
-    auto requests = makeRequests();
-    std::vector<double> engineTimes, bareTimes;
+    const auto requests = makeRequests();
+    const auto requestNumber = [&] (int i) -> const std::string& { return requests[(std::size_t) i % requests.size()]; };
 
-    for (int i = 0; i < 200; ++i)  // warm-up of both paths
-    {
-        roundTripMicroseconds (engine, requests[(std::size_t) i % requests.size()]);
-        roundTripMicroseconds (baseline, requests[(std::size_t) i % requests.size()]);
-    }
-
-    for (int done = 0; done < requestsPerSide; done += blockSize)
-    {
-        for (int i = 0; i < blockSize; ++i)
-            engineTimes.push_back (roundTripMicroseconds (engine, requests[(std::size_t) (done + i) % requests.size()]));
-
-        for (int i = 0; i < blockSize; ++i)
-            bareTimes.push_back (roundTripMicroseconds (baseline, requests[(std::size_t) (done + i) % requests.size()]));
-    }
+    const auto times = timeInterleavedBlocks (requestsPerSide, blockSize,
+                                              [&] (int i) { return roundTripMicroseconds (engine, requestNumber (i)); },
+                                              [&] (int i) { return roundTripMicroseconds (baseline, requestNumber (i)); });
 
     roundTripMicroseconds (engine, R"({"cmd":"quit"})");
+    engineProcess.waitForExit();
 
-    auto engineP50 = percentile (engineTimes, 0.50), engineP99 = percentile (engineTimes, 0.99);
-    auto bareP50 = percentile (bareTimes, 0.50), bareP99 = percentile (bareTimes, 0.99);
-
-    std::printf ("echo round trip, %zu requests per side, interleaved in blocks of %d\n", engineTimes.size(), blockSize);
-    std::printf ("  engine:      p50 %8.1f us   p99 %8.1f us\n", engineP50, engineP99);
-    std::printf ("  bare server: p50 %8.1f us   p99 %8.1f us\n", bareP50, bareP99);
-    std::printf ("  ratio engine/bare: p50 %.2f   p99 %.2f   (goal: p50 at most 1.5)\n", engineP50 / bareP50, engineP99 / bareP99);
+    printRoundTripReport ({ "echo round trip", "engine:     ", "bare server:", "ratio engine/bare", "p50 at most 1.5" }, times, blockSize);
     return 0;
 }

@@ -8,7 +8,7 @@
 //
 //   live_callback_bench [--runs N] [--seconds S] [--fluid FluidR3_GM.sf2]
 
-#include "SongPatternClips.h"
+#include "SongAgainstFluidSynth.h"
 #include "daw/daw.h"
 #include "daw/devices/DeviceManager.h"
 #include "daw/devices/TestAudioDeviceType.h"
@@ -130,29 +130,21 @@ namespace
 int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI init;
-    const auto options = parseSongBenchOptions (argc, argv, 20.0);
+    const auto figures = timeSongAgainstFluidSynth (argc, argv, 20.0, sampleRate, blockSize, timeLiveCallback);
 
-    if (! options)
+    if (! figures)
         return 1;
 
-    const auto& soundFont = options->soundFont;
-    const auto seconds = options->seconds;
-    const auto pattern = makeDensePattern (seconds);
-    const double numBlocks = (double) (int) (seconds * sampleRate / blockSize);
-    std::vector<double> alone, live;
+    const auto& options = figures->options;
 
-    for (int i = 0; i < options->runs; ++i)
-    {
-        alone.push_back (timeFluidSynthAloneForSong (soundFont, pattern, seconds, sampleRate, blockSize) / numBlocks);
-        live.push_back (timeLiveCallback (soundFont, pattern, seconds));
-    }
-
-    const auto aloneMs = median (alone), liveMs = median (live);
-    const auto latency = injectedNoteLatency (soundFont);
+    // FluidSynth alone is timed over the whole song; per block it compares with one callback.
+    const double numBlocks = (double) (int) (options.seconds * sampleRate / blockSize);
+    const auto aloneMs = figures->fluidSynthAloneMs / numBlocks, liveMs = figures->measuredMs;
+    const auto latency = injectedNoteLatency (options.soundFont);
     const double blockMs = blockSize / sampleRate * 1000.0;
 
     std::printf ("Live callback: dense song (36 tracks, 29 routed MIDI tracks, 2 synthesisers) at %.0f Hz, blocks of %d (%.2f ms), %.0f s, median of %d\n",
-                 sampleRate, blockSize, blockMs, seconds, options->runs);
+                 sampleRate, blockSize, blockMs, options.seconds, options.runs);
     std::printf ("  FluidSynth alone, both synthesisers' notes: %7.3f ms per block\n", aloneMs);
     std::printf ("  whole device callback with the song playing: %7.3f ms per block (%.0f%% of the block's time)\n",
                  liveMs, 100.0 * liveMs / blockMs);

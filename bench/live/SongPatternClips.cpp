@@ -136,10 +136,4 @@ std::optional<SongBenchOptions> parseSongBenchOptions (int argc, char** argv, do
     return options;
 }
 
-double median (std::vector<double> v)
-{
-    std::sort (v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 } // namespace tembrel::bench

@@ -51,6 +51,4 @@ struct SongBenchOptions
 /** Nothing (after saying why on stderr) when the SoundFont is missing. */
 std::optional<SongBenchOptions> parseSongBenchOptions (int argc, char** argv, double defaultSeconds);
 
-double median (std::vector<double>);
-
 } // namespace tembrel::bench
