@@ -7,13 +7,12 @@ find_package(Threads REQUIRED)
 pkg_check_modules(CODECS REQUIRED IMPORTED_TARGET flac vorbis vorbisenc vorbisfile ogg)
 pkg_check_modules(FLUIDSYNTH REQUIRED IMPORTED_TARGET fluidsynth)
 pkg_check_modules(ZMQ REQUIRED IMPORTED_TARGET libzmq)
-find_package(RapidJSON CONFIG QUIET)
 find_path(RAPIDJSON_INCLUDE_DIR rapidjson/document.h REQUIRED)
 find_path(CPPZMQ_INCLUDE_DIR zmq.hpp REQUIRED)
 
 add_library(tembrel_rapidjson INTERFACE)
 target_include_directories(tembrel_rapidjson SYSTEM INTERFACE ${RAPIDJSON_INCLUDE_DIR})
-# Request texts can be large; keep RapidJSON's sizes 64-bit and its asserts as exceptions-free checks.
+# Request values are compared with and copied into std::string.
 target_compile_definitions(tembrel_rapidjson INTERFACE RAPIDJSON_HAS_STDSTRING=1)
 
 add_library(tembrel_zmq INTERFACE)
