@@ -5,12 +5,14 @@
 //   synth_bench [--runs N] [--fluid FluidR3_GM.sf2] [--drums TimGM6mb.sf2]
 
 #include "DensePattern.h"
+#include "SideBySide.h"
 #include "engine/synth/SoundfontSynth.h"
 
 #include <fluidsynth.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 using namespace tembrel::bench;
 
@@ -113,9 +115,7 @@ namespace
             sizes.push_back (fields[1].getDoubleValue() / 1024.0);
         }
 
-        std::sort (times.begin(), times.end());
-        std::sort (sizes.begin(), sizes.end());
-        return { times[times.size() / 2], sizes[sizes.size() / 2] };
+        return { median (std::move (times)), median (std::move (sizes)) };
     }
 
     //==============================================================================
@@ -204,16 +204,9 @@ int main (int argc, char** argv)
     std::printf ("Render: %.0f s of a dense pattern (%d notes on 16 channels) with %s at %.0f Hz, blocks of %d\n",
                  seconds, noteOns, files.generalMidi.getFileName().toRawUTF8(), sampleRate, blockSize);
 
-    std::vector<double> alone, plugin;
-    for (int i = 0; i < runs; ++i)
-    {
-        alone.push_back (timeFluidSynthRender (files.generalMidi, pattern, seconds, sampleRate, blockSize));
-        plugin.push_back (timeEngineSynthRender (files.generalMidi, pattern, seconds, sampleRate, blockSize));
-    }
-
-    std::sort (alone.begin(), alone.end());
-    std::sort (plugin.begin(), plugin.end());
-    auto aloneMs = alone[alone.size() / 2], pluginMs = plugin[plugin.size() / 2];
+    auto [aloneMs, pluginMs] = mediansTakenInTurn (runs,
+        [&] { return timeFluidSynthRender (files.generalMidi, pattern, seconds, sampleRate, blockSize); },
+        [&] { return timeEngineSynthRender (files.generalMidi, pattern, seconds, sampleRate, blockSize); });
 
     std::printf ("  FluidSynth alone:  %8.1f ms (%.0f x real time)\n", aloneMs, seconds * 1000.0 / aloneMs);
     std::printf ("  SoundfontSynth:    %8.1f ms (%.0f x real time)\n", pluginMs, seconds * 1000.0 / pluginMs);
