@@ -15,6 +15,7 @@ RenderJob::RenderJob (const juce::String& name, std::unique_ptr<RenderGraph> g, 
       endSample ((juce::int64) std::llround (range.end * graph->getSampleRate())),
       nextSample (firstSample - (juce::int64) std::llround (warmUpSeconds * graph->getSampleRate()))
 {
+    jassert (graph->isPrepared());
     block.setSize (2, graph->getBlockSize());
 }
 
@@ -65,8 +66,6 @@ juce::ThreadPoolJob::JobStatus RenderJob::runJob()
         finish();
         return jobHasFinished;
     }
-
-    graph->prepare();    // normally done by whoever made the job
 
     const auto sampleRate = graph->getSampleRate();
     const auto blockSize = graph->getBlockSize();

@@ -18,7 +18,8 @@ class RenderJob : public ThreadPoolJobWithProgress
 public:
     static constexpr double warmUpSeconds = 0.5;
 
-    /** The file is only created once the job first runs, so a job that never runs leaves none. */
+    /** The graph must already be prepared. The file is only created once the job first runs, so a
+        job that never runs leaves none. */
     RenderJob (const juce::String& name, std::unique_ptr<RenderGraph>, const juce::File& outputFile, TimeRange range);
     ~RenderJob() override;
 
