@@ -1,19 +1,7 @@
 #include "daw/model/AudioTrack.h"
 #include "daw/model/Edit.h"
-
-#if __has_include("daw/plugins/VolumeAndPanPlugin.h")
- #include "daw/plugins/VolumeAndPanPlugin.h"
- #define DAW_HAS_VOLUME_PLUGIN 1
-#else
- #define DAW_HAS_VOLUME_PLUGIN 0
-#endif
-
-#if __has_include("daw/plugins/LevelMeterPlugin.h")
- #include "daw/plugins/LevelMeterPlugin.h"
- #define DAW_HAS_LEVEL_PLUGIN 1
-#else
- #define DAW_HAS_LEVEL_PLUGIN 0
-#endif
+#include "daw/plugins/VolumeAndPanPlugin.h"
+#include "daw/plugins/LevelMeterPlugin.h"
 
 namespace daw
 {
@@ -27,29 +15,12 @@ AudioTrack::~AudioTrack() = default;
 
 VolumeAndPanPlugin* AudioTrack::getVolumePlugin() const
 {
-   #if DAW_HAS_VOLUME_PLUGIN
     return pluginList.findLastOfType<VolumeAndPanPlugin>();
-   #else
-    return nullptr;
-   #endif
 }
 
 LevelMeterPlugin* AudioTrack::getLevelMeterPlugin() const
 {
-   #if DAW_HAS_LEVEL_PLUGIN
     return pluginList.findLastOfType<LevelMeterPlugin>();
-   #else
-    return nullptr;
-   #endif
-}
-
-VolumeAndPanPlugin* Edit::getMasterVolumePlugin() const
-{
-   #if DAW_HAS_VOLUME_PLUGIN
-    return dynamic_cast<VolumeAndPanPlugin*> (masterVolumePlugin.get());
-   #else
-    return nullptr;
-   #endif
 }
 
 bool AudioTrack::isMuted (bool includeParents) const

@@ -2,14 +2,16 @@
 #include "daw/model/AudioTrack.h"
 #include "daw/model/EditUtilities.h"
 #include "daw/engine/Engine.h"
+#include "daw/plugins/FaderLaw.h"
+#include "daw/plugins/VolumeAndPanPlugin.h"
 
 namespace daw
 {
 
 namespace
 {
-    /** Fader position of -3 dB, the master level of a new edit. */
-    const double masterVolumeDefaultPosition = std::exp ((-3.0 - 6.0) / 20.0);
+    /** The master level of a new edit. */
+    constexpr float masterVolumeDefaultDb = -3.0f;
 
     int sortGroupOf (const juce::ValueTree& v)
     {
@@ -166,7 +168,7 @@ void Edit::addMissingChildren()
         p.setProperty ("type", "volume", nullptr);
         createNewItemID().writeID (p, nullptr);
         p.setProperty ("enabled", true, nullptr);
-        p.setProperty ("volume", masterVolumeDefaultPosition, nullptr);
+        p.setProperty ("volume", decibelsToVolumeFaderPosition (masterVolumeDefaultDb), nullptr);
         masterVolume.appendChild (p, nullptr);
     }
 
@@ -296,6 +298,11 @@ void Edit::flushPluginStateIfNeeded (Plugin& p)
 
     p.hasChangedSinceFlush = false;
     p.flushPluginStateToValueTree();
+}
+
+VolumeAndPanPlugin* Edit::getMasterVolumePlugin() const
+{
+    return dynamic_cast<VolumeAndPanPlugin*> (masterVolumePlugin.get());
 }
 
 bool Edit::getRecordingPunchInOut() const   { return recordingPunchInOut.get(); }
