@@ -32,7 +32,6 @@ void PlayHead::play (juce::int64 startSample, juce::int64 endSample, bool should
     // its next block.
     position.store (startSample);
     unloopedPosition.store (startSample);
-    looping.store (shouldLoop);
     playing.store (true);
     publish (c);
 }
@@ -85,7 +84,6 @@ void PlayHead::applyPendingCommand() noexcept
     appliedSequence.store (seq);
     current = c;
     playing.store (c.play);
-    looping.store (c.looping);
 
     if (c.jump)
     {

@@ -25,16 +25,12 @@ public:
     void setPosition (juce::int64 sample);
 
     bool isPlaying() const noexcept                       { return playing.load(); }
-    bool isLooping() const noexcept                       { return looping.load(); }
 
     /** The play position (inside the loop range while looping). */
     juce::int64 getPosition() const noexcept              { return position.load(); }
 
     /** Where playback would be without looping: the start plus every sample played since. */
     juce::int64 getUnloopedPosition() const noexcept      { return unloopedPosition.load(); }
-
-    /** Number of blocks the audio thread has advanced through while playing. */
-    juce::uint32 getNumBlocksPlayed() const noexcept      { return blocksPlayed.load(); }
 
     /** One stretch of contiguous edit time inside a block. */
     struct Segment
@@ -93,7 +89,6 @@ public:
 
         position.store (pos);
         unloopedPosition.store (unlooped);
-        ++blocksPlayed;
     }
 
 private:
@@ -112,9 +107,8 @@ private:
     std::atomic<juce::int64> cmdStart { 0 }, cmdEnd { 0 }, cmdLoopStart { 0 }, cmdLoopEnd { 0 };
 
     Command current;   // audio thread only
-    std::atomic<bool> playing { false }, looping { false };
+    std::atomic<bool> playing { false };
     std::atomic<juce::int64> position { 0 }, unloopedPosition { 0 };
-    std::atomic<juce::uint32> blocksPlayed { 0 };
 
     void publish (const Command&);
     void applyPendingCommand() noexcept;
