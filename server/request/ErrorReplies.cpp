@@ -31,16 +31,6 @@ namespace
     }
 }
 
-std::string errorReply (const char* code)
-{
-    return errorReply (std::string (code != nullptr ? code : ""));
-}
-
-std::string errorReplyWithField (const char* code, const char* key, const char* text)
-{
-    return replyWithWrittenField (code, key, quoteJson (text));
-}
-
 std::string errorReplyWithField (const char* code, const char* key, const std::string& text)
 {
     return replyWithWrittenField (code, key, quoteJson (text));

@@ -9,11 +9,9 @@
     The blanks are exact: the badParam replies have one after the comma before "param", the
     replies of errorReplyWithField have none before their key. */
 
-/** {"result": "error", "error":<code>} */
-std::string errorReply (const char* code);
+/*  errorReply (code) itself comes from ReplyJson.h: {"result": "error", "error":<code>} */
 
 /** {"result": "error", "error":<code>,"<key>":<quoted text>}; logs: code, two blanks, (<quoted text>). */
-std::string errorReplyWithField (const char* code, const char* key, const char* text);
 std::string errorReplyWithField (const char* code, const char* key, const std::string& text);
 
 /** The same with the short text of a request value in place of the quoted text. */
