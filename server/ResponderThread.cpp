@@ -76,7 +76,6 @@ std::string ResponderThread::handleRequest (const std::string& request)
 void ResponderThread::reportSetUpFailure (const juce::String& logLine)
 {
     juce::Logger::writeToLog (logLine);
-    setUpFailed = true;
 
     if (auto* app = juce::JUCEApplicationBase::getInstance())
     {

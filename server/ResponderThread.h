@@ -3,7 +3,6 @@
 #include <juce_core/juce_core.h>
 #include <zmq.hpp>
 
-#include <atomic>
 #include <memory>
 #include <string>
 
@@ -32,9 +31,6 @@ public:
     /** The reply text for one request (runs on this thread). */
     std::string handleRequest (const std::string& request);
 
-    /** True once the loop has given up because its sockets could not be set up. */
-    bool didSetUpFail() const  { return setUpFailed; }
-
     static constexpr const char* pokeEndpoint = "inproc://responder";
     static constexpr juce::uint32 discardWindowMs = 100;
     static constexpr int finalLingerMs = 100;
@@ -47,7 +43,6 @@ private:
     std::unique_ptr<zmq::socket_t> pokeSocket;
     int port;
     Tembrel* handler = nullptr;
-    std::atomic<bool> setUpFailed { false };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ResponderThread)
 };
