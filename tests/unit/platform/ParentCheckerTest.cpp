@@ -1,6 +1,7 @@
 #include "platform/FileNames.h"
 #include "platform/ParentChecker.h"
 #include "platform/ProcessId.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -14,17 +15,6 @@ extern char** environ;
 
 namespace
 {
-    struct LogCapture : public juce::Logger
-    {
-        LogCapture()   { juce::Logger::setCurrentLogger (this); }
-        ~LogCapture() override { juce::Logger::setCurrentLogger (nullptr); }
-        void logMessage (const juce::String& m) override  { const juce::ScopedLock sl (lock); lines.add (m); }
-        juce::StringArray getLines() { const juce::ScopedLock sl (lock); return lines; }
-
-        juce::CriticalSection lock;
-        juce::StringArray lines;
-    };
-
     /** A stand-in parent: a sleeping child process that the test can end. */
     struct SleepingProcess
     {

@@ -1,4 +1,4 @@
-#include "LogCapture.h"
+#include "support/LogCapture.h"
 #include "server/request/ErrorReplies.h"
 
 #include <gtest/gtest.h>
@@ -50,9 +50,9 @@ namespace
             EXPECT_EQ (c.build (v), c.reply);
 
             if (c.logLine.isEmpty())
-                EXPECT_TRUE (log.lines.isEmpty()) << c.reply;
+                EXPECT_TRUE (log.getLines().isEmpty()) << c.reply;
             else
-                EXPECT_EQ (log.lines, juce::StringArray (c.logLine)) << c.reply;
+                EXPECT_EQ (log.getLines(), juce::StringArray (c.logLine)) << c.reply;
         }
     }
 }

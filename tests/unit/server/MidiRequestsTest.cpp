@@ -1,4 +1,4 @@
-#include "LogCapture.h"
+#include "support/LogCapture.h"
 #include "RequestText.h"
 #include "server/commands/MidiRequests.h"
 
@@ -140,7 +140,7 @@ namespace
         RequestText request (R"({"tone":60.5,"channel":3,"velocity":90})");
         MidiInjection out;
         readNoteOnRequest (request.root(), out);
-        EXPECT_TRUE (log.lines.contains ("noteOn message 61 3 90")) << log.lines.joinIntoString ("|");
+        EXPECT_TRUE (log.getLines().contains ("noteOn message 61 3 90")) << log.getLines().joinIntoString ("|");
     }
 
     TEST (MidiRequest, LogsTheDescriptionOfASingleByteMessage)
@@ -149,8 +149,8 @@ namespace
         RequestText request (R"({"st":144,"ch":0,"d1":60,"d2":100})");
         MidiInjection out;
         readMidiRequest (request.root(), out);
-        ASSERT_EQ (log.lines.size(), 1);
-        EXPECT_TRUE (log.lines[0].startsWith ("Note on C3")) << log.lines[0];
+        ASSERT_EQ (log.getLines().size(), 1);
+        EXPECT_TRUE (log.getLines()[0].startsWith ("Note on C3")) << log.getLines()[0];
     }
 
     //==============================================================================

@@ -1,4 +1,4 @@
-#include "LogCapture.h"
+#include "support/LogCapture.h"
 #include "engine/MessageThreadCall.h"
 #include "engine/json/RequestValueText.h"
 #include "server/request/RequestFrame.h"

@@ -1,4 +1,4 @@
-#include "LogCapture.h"
+#include "support/LogCapture.h"
 #include "RequestText.h"
 #include "server/commands/TransportRequests.h"
 
