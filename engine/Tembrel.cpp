@@ -23,10 +23,6 @@ Tembrel::Tembrel (daw::UIBehaviour* uiBehaviour)
 
     audioDevices.addChangeListener (this);
 
-    const auto dataFolder = getDataFolder();
-    dataFolder.createDirectory();
-    const auto songFile = dataFolder.getChildFile ("song");
-
     auto& devices = engine->getDeviceManager();
     devices.createVirtualMidiDevice ("Virtual");
 
@@ -40,8 +36,9 @@ Tembrel::Tembrel (daw::UIBehaviour* uiBehaviour)
         }
     }
 
+    // The listener edit creates the data folder that the song file lives in.
     createListenerEdit();
-    buildSongEdit (songFile);
+    buildSongEdit (getDataFolder().getChildFile ("song"));
 
     // Still inside the constructor, so these are the facade's own forms: nothing is published.
     updateMidiDeviceList (true);

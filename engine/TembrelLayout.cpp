@@ -51,7 +51,6 @@ void Tembrel::createListenerEdit()
     auto& edit = *listenerEdit;
 
     edit.setTimecodeFormat (daw::TimecodeType::seconds);
-    edit.editFileRetriever = [editFile] { return editFile; };
 
     // Keeps the playback context, and with it the live inputs, while the transport is stopped.
     edit.getTransport().state.setProperty ("endToEnd", true, nullptr);
@@ -95,7 +94,6 @@ void Tembrel::buildSongEdit (const juce::File& songFile)
     auto& edit = *songEdit;
 
     edit.setTimecodeFormat (daw::TimecodeType::barsBeats);
-    edit.editFileRetriever = [songFile] { return songFile; };
 
     edit.getTransport().addListener (this);
     edit.getTransport().addChangeListener (this);
