@@ -7,13 +7,11 @@
 
 namespace
 {
-    const char* boolText (bool value)   { return value ? "true" : "false"; }
-
     void writeAudioMembers (std::ostream& out, const DeviceState& state)
     {
         out << ",\"currentHost\":";
         writeQuotedJson (out, state.currentHost);
-        out << ",\"separateInputsAndOutputs\":" << boolText (state.separateInputsAndOutputs)
+        out << ",\"separateInputsAndOutputs\":" << toJsonBool (state.separateInputsAndOutputs)
             << ",\"audioInputs\":" << toJson (state.audioInputs)
             << ",\"audioOutputs\":" << toJson (state.audioOutputs)
             << ",\"currentAudioInput\":";

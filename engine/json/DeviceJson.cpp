@@ -5,8 +5,6 @@
 
 namespace
 {
-    const char* boolText (bool b)  { return b ? "true" : "false"; }
-
     template <typename Entry>
     std::string listToJson (const juce::Array<Entry>& entries)
     {
@@ -48,7 +46,7 @@ std::ostream& writeMidiDeviceJson (std::ostream& out, const MidiDeviceEntry& ent
 {
     out << "{\"type\":\"midi\",\"name\":";
     writeQuotedJson (out, entry.name) << ",\"id\":";
-    writeQuotedJson (out, entry.identifier) << ",\"active\":" << boolText (entry.active);
+    writeQuotedJson (out, entry.identifier) << ",\"active\":" << toJsonBool (entry.active);
     return out << "}";
 }
 
@@ -70,7 +68,7 @@ std::ostream& writeAudioDeviceJson (std::ostream& out, const AudioDeviceEntry& e
 std::ostream& writeAudioDeviceJson (std::ostream& out, const AudioChannelEntry& entry)
 {
     out << "{\"name\":";
-    writeQuotedJson (out, entry.name) << ",\"active\":" << boolText (entry.active);
+    writeQuotedJson (out, entry.name) << ",\"active\":" << toJsonBool (entry.active);
     return out << "}";
 }
 

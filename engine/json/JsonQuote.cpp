@@ -54,6 +54,11 @@ std::string toJson (const juce::String& text)
     return quoteJson (text);
 }
 
+const char* toJsonBool (bool value)
+{
+    return value ? "true" : "false";
+}
+
 std::string toFixedText (double value)
 {
     return std::to_string (value);

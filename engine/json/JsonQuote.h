@@ -22,5 +22,8 @@ std::ostream& writeQuotedJson (std::ostream& out, const juce::String& text);
 /** The quoted UTF-8 text, as writeQuotedJson writes it. */
 std::string toJson (const juce::String& text);
 
+/** The JSON literal true or false. */
+const char* toJsonBool (bool value);
+
 /** A double in the fixed format "%f": six decimals, never an exponent (44100 -> 44100.000000). */
 std::string toFixedText (double value);
