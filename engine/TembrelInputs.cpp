@@ -1,4 +1,5 @@
 #include "engine/Tembrel.h"
+#include "engine/recording/TrackInputs.h"
 
 #include "daw/devices/DeviceManager.h"
 #include "daw/playback/EditPlaybackContext.h"
@@ -9,11 +10,6 @@ namespace
     void logInputs (const juce::String& text)
     {
         juce::Logger::writeToLog ("resetListenerAudioTrackInputs " + text);
-    }
-
-    juce::String describe (const daw::InputDevice& device)
-    {
-        return device.getName() + " type: " + device.getType() + " (" + juce::String ((int) device.getDeviceType()) + ")";
     }
 }
 
@@ -83,13 +79,13 @@ void Tembrel::resetListenerAudioTrackInputs()
     logInputs ("Found " + juce::String (instances.size()) + " listener input devices:");
 
     for (auto* instance : instances)
-        juce::Logger::writeToLog ("  " + describe (instance->owner));
+        juce::Logger::writeToLog ("  " + describeInputDevice (instance->owner));
 
     int index = 0;
 
     for (auto* instance : instances)
     {
-        logInputs ("Input device name: " + describe (instance->owner));
+        logInputs ("Input device name: " + describeInputDevice (instance->owner));
 
         if (instance->owner.getDeviceType() != daw::InputDevice::waveDevice || track == nullptr)
             continue;

@@ -2,11 +2,6 @@
 
 namespace
 {
-    juce::String describe (const daw::InputDevice& device)
-    {
-        return device.getName() + " type: " + device.getType() + " (" + juce::String ((int) device.getDeviceType()) + ")";
-    }
-
     /** The instances of the track's edit that feed the track at this index, in order. */
     juce::Array<daw::InputDeviceInstance*> instancesAt (daw::AudioTrack& track, int index)
     {
@@ -20,11 +15,16 @@ namespace
     }
 }
 
+juce::String describeInputDevice (const daw::InputDevice& device)
+{
+    return device.getName() + " type: " + device.getType() + " (" + juce::String ((int) device.getDeviceType()) + ")";
+}
+
 daw::InputDeviceInstance* getTrackInputDeviceInstance (daw::AudioTrack& track, EditWrapper& edit)
 {
     for (auto* instance : edit.getAllInputDevices())
     {
-        juce::Logger::writeToLog ("getTrackInputDeviceInstance instance name: " + describe (instance->owner));
+        juce::Logger::writeToLog ("getTrackInputDeviceInstance instance name: " + describeInputDevice (instance->owner));
 
         if (instance->isOnTargetTrack (track))
         {
@@ -42,7 +42,7 @@ std::vector<daw::InputDeviceInstance*> getTrackInputDeviceInstances (daw::AudioT
 
     for (auto* instance : edit.getAllInputDevices())
     {
-        juce::Logger::writeToLog ("getTrackInputDeviceInstances instance name: " + describe (instance->owner));
+        juce::Logger::writeToLog ("getTrackInputDeviceInstances instance name: " + describeInputDevice (instance->owner));
 
         if (instance->isOnTargetTrack (track) && instance->owner.isEnabled())
         {

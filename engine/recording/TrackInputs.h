@@ -10,6 +10,9 @@
     without one), and the arming and monitoring of a track. Message thread. The index is the
     destination's index on the track. */
 
+/** The device as the input log lines show it: name, type text and device-type number. */
+juce::String describeInputDevice (const daw::InputDevice& device);
+
 /** The first instance that has the track among its targets (any index), enabled or not. */
 daw::InputDeviceInstance* getTrackInputDeviceInstance (daw::AudioTrack& track, EditWrapper& edit);
 
