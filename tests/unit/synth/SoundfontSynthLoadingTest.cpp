@@ -5,24 +5,12 @@
 namespace tembrel::test
 {
 
-namespace
-{
-    constexpr int length = 32768;
-    constexpr int measureStart = 4096;
-    constexpr int measureLength = 24576;
-    constexpr double centsTolerance = 1.05;
-
-    const std::vector<juce::uint8> key60UpAQuarterOnProgram0 { 0xf0, 0x7e, 0x7f, 0x08, 0x07, 0x01, 0x00, 0x01, 0x3c, 0x3c, 0x1f, 0x7f, 0xf7 };
-}
-
 class LoadingTest : public SynthTest
 {
 public:
     double centsOfKey60 (daw::SoundfontSynth& s, std::vector<TimedMidi> before = {})
     {
-        before.push_back (noteOn (0, 1, 60));
-        auto out = render (s, length, before);
-        return centsBetween (equalTempered (60), pitchOf (out, measureStart, measureLength));
+        return centsOfNote (s, 1, 60, std::move (before));
     }
 
     std::unique_ptr<daw::SoundfontSynth> makeUnloadedSynth()

@@ -8,19 +8,13 @@ namespace tembrel::test
 
 namespace
 {
-    constexpr int length = 32768;
-    constexpr int measureStart = 4096;
-    constexpr int measureLength = 24576;
-    // FluidSynth resolves pitch to whole cents (it rounds down), and the measure adds a little.
-    constexpr double centsTolerance = 1.05;
-
     using Bytes = std::vector<juce::uint8>;
 
-    // Single-note retunes as the engine builds them: key 60 up a quarter of a semitone in tuning
-    // program 2 (channel 3), key 60 down a quarter in program 0 (channel 1), and key 60 back.
+    // Single-note retunes as the engine builds them, beside the fixture's key 60 up a quarter in
+    // program 0: key 60 up a quarter in tuning program 2 (channel 3), key 60 down a quarter in
+    // program 0 (channel 1), and key 60 back.
     const Bytes key60UpAQuarterOnProgram2   { 0xf0, 0x7e, 0x7f, 0x08, 0x07, 0x01, 0x02, 0x01, 0x3c, 0x3c, 0x1f, 0x7f, 0xf7 };
     const Bytes key60DownAQuarterOnProgram0 { 0xf0, 0x7e, 0x7f, 0x08, 0x07, 0x01, 0x00, 0x01, 0x3c, 0x3b, 0x5f, 0x7f, 0xf7 };
-    const Bytes key60UpAQuarterOnProgram0   { 0xf0, 0x7e, 0x7f, 0x08, 0x07, 0x01, 0x00, 0x01, 0x3c, 0x3c, 0x1f, 0x7f, 0xf7 };
     const Bytes key60BackOnProgram0         { 0xf0, 0x7e, 0x7f, 0x08, 0x07, 0x01, 0x00, 0x01, 0x3c, 0x3c, 0x00, 0x00, 0xf7 };
 
     double fractionCents (int msb, int lsb)     { return (msb * 128 + lsb) * 100.0 / 16384.0; }
@@ -28,16 +22,13 @@ namespace
     double semitonesOf (double hertz)           { return 12.0 * std::log2 (hertz / 13.75) + 9.0 - 69.0; }
 }
 
-/** Plays key on channel after the given messages and returns its pitch in cents from equal
-    temperament. */
+/** Measures notes on the fixture's own synthesiser. */
 class TuningTest : public SynthTest
 {
 public:
     double centsOfNote (int channel, int key, std::vector<TimedMidi> before = {})
     {
-        before.push_back (noteOn (0, channel, key));
-        auto out = render (*synth, length, before);
-        return centsBetween (equalTempered (key), pitchOf (out, measureStart, measureLength));
+        return SynthTest::centsOfNote (*synth, channel, key, std::move (before));
     }
 };
 

@@ -115,4 +115,11 @@ double SynthTest::equalTempered (int key)
     return TinySoundFont::rootFrequency * std::pow (2.0, (key - TinySoundFont::rootKey) / 12.0);
 }
 
+double SynthTest::centsOfNote (daw::SoundfontSynth& s, int channel, int key, std::vector<TimedMidi> before)
+{
+    before.push_back (noteOn (0, channel, key));
+    auto out = render (s, length, before);
+    return centsBetween (equalTempered (key), pitchOf (out, measureStart, measureLength));
+}
+
 } // namespace tembrel::test

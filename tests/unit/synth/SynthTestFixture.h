@@ -40,6 +40,10 @@ TimedMidi noteOn (double position, int channel, int key, int velocity = 127);
 TimedMidi noteOff (double position, int channel, int key);
 TimedMidi sysex (double position, std::vector<juce::uint8> bytes);
 
+/** A single-note retune as the engine builds it: key 60 up a quarter of a semitone in tuning
+    program 0 (channel 1). */
+inline const std::vector<juce::uint8> key60UpAQuarterOnProgram0 { 0xf0, 0x7e, 0x7f, 0x08, 0x07, 0x01, 0x00, 0x01, 0x3c, 0x3c, 0x1f, 0x7f, 0xf7 };
+
 /** A synthesiser on the tiny SoundFont at 44.1 kHz, rendered like a host would: consecutive
     blocks of one destination buffer with the MIDI array stamped in that buffer's sample
     positions. */
@@ -48,6 +52,14 @@ class SynthTest : public ::testing::Test
 public:
     static constexpr double sampleRate = 44100.0;
     static constexpr int hostBlockSize = 512;
+
+    // A held note is rendered for length samples and its pitch measured past the attack.
+    static constexpr int length = 32768;
+    static constexpr int measureStart = 4096;
+    static constexpr int measureLength = 24576;
+
+    // FluidSynth resolves pitch to whole cents (it rounds down), and the measure adds a little.
+    static constexpr double centsTolerance = 1.05;
 
     SynthTest();
     ~SynthTest() override;
@@ -68,6 +80,10 @@ public:
 
     /** The frequency key k plays at in equal temperament with the tiny SoundFont. */
     static double equalTempered (int key);
+
+    /** Plays key on channel after the given messages and returns its pitch in cents from equal
+        temperament. */
+    double centsOfNote (daw::SoundfontSynth&, int channel, int key, std::vector<TimedMidi> before = {});
 
     juce::TemporaryFile folder;
     juce::File soundFont;
