@@ -65,11 +65,7 @@ void AudioTrack::addDefaultTrackPlugins()
         {
             // Keep the plugin in the tree even before its type is known, so the track's state is
             // the one a new track has.
-            juce::ValueTree v ("PLUGIN");
-            v.setProperty ("type", type, nullptr);
-            edit.createNewItemID().writeID (v, nullptr);
-            v.setProperty ("enabled", true, nullptr);
-            pluginList.insertPlugin (v, -1);
+            pluginList.insertPlugin (edit.getPluginCache().createNewPluginState (type), -1);
         }
     }
 }

@@ -164,10 +164,7 @@ void Edit::addMissingChildren()
     auto masterVolume = ensureChild ("MASTERVOLUME");
     if (! masterVolume.getChildWithName ("PLUGIN").isValid())
     {
-        juce::ValueTree p ("PLUGIN");
-        p.setProperty ("type", "volume", nullptr);
-        createNewItemID().writeID (p, nullptr);
-        p.setProperty ("enabled", true, nullptr);
+        auto p = pluginCache.createNewPluginState ("volume");
         p.setProperty ("volume", decibelsToVolumeFaderPosition (masterVolumeDefaultDb), nullptr);
         masterVolume.appendChild (p, nullptr);
     }

@@ -12,18 +12,22 @@ Plugin::Ptr PluginCache::createNewPlugin (const juce::String& type, const juce::
     if (! edit.engine.getPluginManager().isTypeRegistered (type))
         return {};
 
-    juce::ValueTree v ("PLUGIN");
-    v.setProperty ("type", type, nullptr);
-    edit.createNewItemID().writeID (v, nullptr);
-    v.setProperty ("enabled", true, nullptr);
-
-    if (auto p = edit.engine.getPluginManager().createPlugin ({ &edit, v, true }))
+    if (auto p = edit.engine.getPluginManager().createPlugin ({ &edit, createNewPluginState (type), true }))
     {
         plugins.add (p);
         return p;
     }
 
     return {};
+}
+
+juce::ValueTree PluginCache::createNewPluginState (const juce::String& type)
+{
+    juce::ValueTree v ("PLUGIN");
+    v.setProperty ("type", type, nullptr);
+    edit.createNewItemID().writeID (v, nullptr);
+    v.setProperty ("enabled", true, nullptr);
+    return v;
 }
 
 Plugin::Ptr PluginCache::getOrCreatePluginFor (const juce::ValueTree& v)

@@ -19,6 +19,9 @@ public:
     /** A new plugin of a registered type with a fresh "PLUGIN" tree; null for an unknown type. */
     Plugin::Ptr createNewPlugin (const juce::String& type, const juce::PluginDescription&);
 
+    /** A fresh, enabled "PLUGIN" tree of the type with a new item ID, as every new plugin starts. */
+    juce::ValueTree createNewPluginState (const juce::String& type);
+
     /** The object for an existing "PLUGIN" tree, made when needed; null for an unknown type. */
     Plugin::Ptr getOrCreatePluginFor (const juce::ValueTree& pluginState);
 
