@@ -84,7 +84,6 @@ public:
 
 protected:
     juce::ValueTree getDeviceState (bool createIfMissing) const;
-    juce::Array<Clip*> noClips() const  { return {}; }
 
     double punchInTime = 0.0;
 };

@@ -48,7 +48,6 @@ juce::Result RecordingFileWriter::open (const juce::File& f, double sampleRate, 
     const int capacity = juce::jmax (4096, (int) (sampleRate * fifoSeconds));
     fifoBuffer.setSize (numChannels, capacity);
     fifo = std::make_unique<juce::AbstractFifo> (capacity);
-    samplesQueued = 0;
     samplesDropped = 0;
     samplesWritten = 0;
     accepting = true;
@@ -106,7 +105,6 @@ bool RecordingFileWriter::write (const float* const* channels, int numChannels, 
     }
 
     fifo->finishedWrite (size1 + size2);
-    samplesQueued += numSamples;
     --audioThreadsInside;
     return true;
 }

@@ -35,7 +35,6 @@ public:
 
     bool isOpen() const noexcept                         { return accepting.load(); }
     const juce::File& getFile() const noexcept           { return file; }
-    juce::int64 getNumSamplesQueued() const noexcept     { return samplesQueued.load(); }
     juce::int64 getNumSamplesDropped() const noexcept    { return samplesDropped.load(); }
 
 private:
@@ -47,7 +46,7 @@ private:
     juce::CriticalSection drainLock;            // writer thread vs. message thread, never audio
     std::atomic<bool> accepting { false };
     std::atomic<int> audioThreadsInside { 0 };
-    std::atomic<juce::int64> samplesQueued { 0 }, samplesDropped { 0 };
+    std::atomic<juce::int64> samplesDropped { 0 };
     juce::int64 samplesWritten = 0;
 
     int useTimeSlice() override;
