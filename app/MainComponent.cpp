@@ -1,6 +1,7 @@
 #include "app/MainComponent.h"
 #include "engine/MessageThreadCall.h"
 #include "engine/json/RequestValueText.h"
+#include "server/BindFailure.h"
 #include "server/ResponderThread.h"
 
 #include <thread>
@@ -27,7 +28,7 @@ MainComponent::MainComponent()
     }
     catch (...)
     {
-        quitWithBindFailure();
+        quitAfterBindFailure (juce::String::formatted ("Could not bind to port %d", publishPort));
         return;
     }
 
@@ -49,16 +50,6 @@ MainComponent::~MainComponent()
     // MIDI devices call in on their own thread and would publish on a socket about to close;
     // once removed, no such call is running.
     getAudioDeviceManager().removeMidiInputDeviceCallback ({}, this);
-}
-
-void MainComponent::quitWithBindFailure()
-{
-    juce::Logger::writeToLog (juce::String::formatted ("Could not bind to port %d", publishPort));
-
-    if (auto* app = juce::JUCEApplicationBase::getInstance())
-        app->setApplicationReturnValue (3);
-
-    juce::JUCEApplicationBase::quit();
 }
 
 bool MainComponent::publishText (const std::string& text, bool dontBlock)

@@ -58,7 +58,6 @@ public:
 
 private:
     void addChildren();
-    void quitWithBindFailure();
     void rewind();
     void stopPlaying();
     void publishTime();

@@ -1,9 +1,8 @@
 #include "server/ResponderThread.h"
+#include "server/BindFailure.h"
 #include "server/CommandDispatcher.h"
 #include "server/request/ErrorReplies.h"
 #include "server/request/RequestFrame.h"
-
-#include <juce_events/juce_events.h>
 
 namespace
 {
@@ -73,17 +72,6 @@ std::string ResponderThread::handleRequest (const std::string& request)
     });
 }
 
-void ResponderThread::reportSetUpFailure (const juce::String& logLine)
-{
-    juce::Logger::writeToLog (logLine);
-
-    if (auto* app = juce::JUCEApplicationBase::getInstance())
-    {
-        app->setApplicationReturnValue (3);
-        juce::JUCEApplicationBase::quit();
-    }
-}
-
 void ResponderThread::run()
 {
     zmq::socket_t replySocket (context, zmq::socket_type::rep);
@@ -98,12 +86,12 @@ void ResponderThread::run()
     }
     catch (const std::exception& e)
     {
-        reportSetUpFailure ("Error: " + juce::String (e.what()));
+        quitAfterBindFailure ("Error: " + juce::String (e.what()));
         return;
     }
     catch (...)
     {
-        reportSetUpFailure ("Could not bind socket");
+        quitAfterBindFailure ("Could not bind socket");
         return;
     }
 

@@ -37,7 +37,6 @@ public:
 
 private:
     void serveOneRequest (zmq::socket_t& replySocket, juce::uint32 windowStart);
-    void reportSetUpFailure (const juce::String& logLine);
 
     zmq::context_t& context;
     std::unique_ptr<zmq::socket_t> pokeSocket;
