@@ -158,11 +158,11 @@ PLINDOR_API bool GetOSDisplayString (char* out)
 
     if (::uname (&system) != 0)
     {
-        copyBounded (out, 256, "Failed");
+        copyBounded (out, osDisplayCapacity, "Failed");
         return true;
     }
 
-    describeLinux (distributionNameFromOsRelease (readOsRelease()), system.sysname, system.release, system.machine, out, 256);
+    describeLinux (distributionNameFromOsRelease (readOsRelease()), system.sysname, system.release, system.machine, out, osDisplayCapacity);
     return true;
 }
 

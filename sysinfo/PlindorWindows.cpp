@@ -145,7 +145,7 @@ bool GetOSDisplayString (char* out)
 
     if (! ::GetVersionExW (reinterpret_cast<OSVERSIONINFOW*> (&version)))
     {
-        copyBounded (out, 256, "Failed");
+        copyBounded (out, osDisplayCapacity, "Failed");
         return true;
     }
 
@@ -179,7 +179,7 @@ bool GetOSDisplayString (char* out)
         }
     }
 
-    return describeWindows (record, out, 256);
+    return describeWindows (record, out, osDisplayCapacity);
 }
 
 bool get_default_proxy (char* out)

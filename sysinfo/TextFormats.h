@@ -1,15 +1,19 @@
 #pragma once
 
+#include "Plindor.h"
+
 #include <cstddef>
 #include <cstdint>
 
 namespace plindor
 {
 
-constexpr std::size_t hostNameCapacity = 256;
-constexpr std::size_t macAddressCapacity = 18;
-constexpr std::size_t fileVersionCapacity = 16;
-constexpr std::size_t proxyCapacity = 256;
+// The caller's buffer sizes, as the public header promises them.
+constexpr std::size_t hostNameCapacity = plindorHostNameSize;
+constexpr std::size_t osDisplayCapacity = plindorOsDisplaySize;
+constexpr std::size_t macAddressCapacity = plindorMacAddressSize;
+constexpr std::size_t fileVersionCapacity = plindorFileVersionSize;
+constexpr std::size_t proxyCapacity = plindorProxySize;
 
 // "0A:1B:2C:3D:4E:5F" from the first six bytes of a hardware address.
 void formatMacAddress (const std::uint8_t* address, char* out);
