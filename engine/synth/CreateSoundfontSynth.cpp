@@ -1,7 +1,5 @@
 #include "SoundfontSynth.h"
 
-// Built once the edit model offers its plugin cache.
-#if __has_include("daw/model/Edit.h")
 #include "daw/model/Edit.h"
 
 daw::Plugin::Ptr createSoundfontSynth (daw::Edit& edit, double gain, bool drums)
@@ -21,4 +19,3 @@ daw::Plugin::Ptr createSoundfontSynth (daw::Edit& edit, double gain, bool drums)
 
     return plugin;
 }
-#endif

@@ -190,9 +190,7 @@ bool SoundfontSynth::loadSoundfont (const juce::File& file)
     while (isRendering.load())
         juce::Thread::sleep (1);
 
-    fluid_synth_system_reset (synth);
-    selectTunings();
-    lastAppliedTuning = 0.0f;
+    reset();
 
     if (fluid_synth_sfcount (synth) > 0)
         if (fluid_synth_sfunload (synth, soundfontId, 1) == FLUID_FAILED)
