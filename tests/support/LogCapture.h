@@ -16,6 +16,32 @@ public:
         return lines;
     }
 
+    /** How many lines equal the text. */
+    int count (const juce::String& line) const
+    {
+        const juce::ScopedLock sl (lock);
+        int n = 0;
+
+        for (auto& l : lines)
+            if (l == line)
+                ++n;
+
+        return n;
+    }
+
+    /** The lines that start with the prefix, in order. */
+    juce::StringArray startingWith (const juce::String& prefix) const
+    {
+        const juce::ScopedLock sl (lock);
+        juce::StringArray result;
+
+        for (auto& l : lines)
+            if (l.startsWith (prefix))
+                result.add (l);
+
+        return result;
+    }
+
 private:
     void logMessage (const juce::String& message) override
     {

@@ -1,5 +1,5 @@
-#include "LogCapture.h"
 #include "MidiBytes.h"
+#include "support/LogCapture.h"
 
 #include <engine/midi/TuningMessages.h>
 
@@ -85,9 +85,9 @@ namespace
         makeRetuneSysex (60, GetParam().deviation, 0);
 
         if (GetParam().warns)
-            EXPECT_EQ (log.lines, juce::StringArray (tooBigRetuning));
+            EXPECT_EQ (log.getLines(), juce::StringArray (tooBigRetuning));
         else
-            EXPECT_TRUE (log.lines.isEmpty()) << log.lines.joinIntoString ("|");
+            EXPECT_TRUE (log.getLines().isEmpty()) << log.getLines().joinIntoString ("|");
     }
 
     INSTANTIATE_TEST_SUITE_P (Table, RetuneWarning, testing::Values (

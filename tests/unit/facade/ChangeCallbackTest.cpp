@@ -26,8 +26,8 @@ TEST_F (ChangeCallbackTest, FirstDeviceBroadcastAfterConstructionIsForced)
     facade->changeListenerCallback (&facade->getAudioDeviceManager());
     EXPECT_EQ (facade->audioForces, (std::vector<bool> { true, false }));
     EXPECT_EQ (facade->calls["updateMidiInputs"], 2);
-    EXPECT_EQ (log.lines[0], ">>> changeListenerCallback (deviceManager)");
-    EXPECT_EQ (log.lines[log.lines.size() - 1], "<<< changeListenerCallback (deviceManager)");
+    EXPECT_EQ (log.getLines()[0], ">>> changeListenerCallback (deviceManager)");
+    EXPECT_EQ (log.getLines()[log.getLines().size() - 1], "<<< changeListenerCallback (deviceManager)");
 }
 
 TEST_F (ChangeCallbackTest, PlayingEdgesCallTheHandlersOnce)
@@ -41,8 +41,8 @@ TEST_F (ChangeCallbackTest, PlayingEdgesCallTheHandlersOnce)
     EXPECT_EQ (facade->events, std::vector<std::string> { "playbackStarted listener" });
     EXPECT_TRUE (facade->listener().playing.load());
     EXPECT_TRUE (facade->isListenerPlaying());
-    EXPECT_TRUE (log.lines.contains (">>> changeListenerCallback (listener transport)"));
-    EXPECT_TRUE (log.lines.contains ("<<< changeListenerCallback (listener transport)"));
+    EXPECT_TRUE (log.getLines().contains (">>> changeListenerCallback (listener transport)"));
+    EXPECT_TRUE (log.getLines().contains ("<<< changeListenerCallback (listener transport)"));
 
     facade->changeListenerCallback (&t);   // nothing changed
     EXPECT_EQ (facade->events.size(), 1u);
@@ -93,7 +93,7 @@ TEST_F (ChangeCallbackTest, OtherSourcesAreOnlyLogged)
     juce::ChangeBroadcaster other;
     LogCapture log;
     facade->changeListenerCallback (&other);
-    EXPECT_EQ (log.lines, juce::StringArray { "changeListenerCallback" });
+    EXPECT_EQ (log.getLines(), juce::StringArray { "changeListenerCallback" });
     EXPECT_TRUE (facade->events.empty());
 }
 

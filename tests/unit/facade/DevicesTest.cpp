@@ -38,21 +38,21 @@ TEST_F (DevicesTest, ChangingTheDeviceIsReportedAndRewiresTheListenerInputs)
     openTestDevice();
     LogCapture log;
     EXPECT_FALSE (facade->updateAudioDeviceList (false));
-    EXPECT_TRUE (log.lines.contains ("updateAudioDeviceList Previous audio output: Test 2x2 new audio output: Test 2x2 (index 0)"));
-    EXPECT_TRUE (log.lines.contains ("updateAudioDeviceList Adding input name for Test 2x2: Input 1 (active)")
-                 || log.startingWith ("updateAudioDeviceList Adding input name for Test 2x2: ").size() == 2) << log.lines.joinIntoString ("\n");
+    EXPECT_TRUE (log.getLines().contains ("updateAudioDeviceList Previous audio output: Test 2x2 new audio output: Test 2x2 (index 0)"));
+    EXPECT_TRUE (log.getLines().contains ("updateAudioDeviceList Adding input name for Test 2x2: Input 1 (active)")
+                 || log.startingWith ("updateAudioDeviceList Adding input name for Test 2x2: ").size() == 2) << log.getLines().joinIntoString ("\n");
     EXPECT_GT (log.startingWith ("resetListenerAudioTrackInputs ").size(), 3);
 
     // Both wave inputs feed the listener audio track, armed, at their own index.
-    EXPECT_TRUE (log.lines.contains ("resetListenerAudioTrackInputs Set target track to \"Listener Audio\""));
+    EXPECT_TRUE (log.getLines().contains ("resetListenerAudioTrackInputs Set target track to \"Listener Audio\""));
 }
 
 TEST_F (DevicesTest, MidiListsReportOnlyChanges)
 {
     LogCapture log;
     EXPECT_FALSE (facade->updateMidiDeviceList (false));
-    EXPECT_FALSE (log.lines.contains ("MIDI device list changed"));
+    EXPECT_FALSE (log.getLines().contains ("MIDI device list changed"));
     EXPECT_FALSE (facade->updateMidiDeviceList (true));
-    EXPECT_TRUE (log.lines.contains ("MIDI inputs updated"));
-    EXPECT_TRUE (log.lines.contains ("MIDI device list changed"));
+    EXPECT_TRUE (log.getLines().contains ("MIDI inputs updated"));
+    EXPECT_TRUE (log.getLines().contains ("MIDI device list changed"));
 }

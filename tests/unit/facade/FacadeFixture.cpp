@@ -9,17 +9,6 @@
 namespace facadetests
 {
 
-juce::StringArray LogCapture::startingWith (const juce::String& prefix) const
-{
-    juce::StringArray result;
-
-    for (auto& line : lines)
-        if (line.startsWith (prefix))
-            result.add (line);
-
-    return result;
-}
-
 FacadeFixture::FacadeFixture()
 {
     facade = std::make_unique<CountingFacade> (nullptr);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Tembrel.h"
+#include "support/LogCapture.h"
 
 #include "daw/devices/TestAudioDeviceType.h"
 
@@ -13,22 +14,6 @@
 
 namespace facadetests
 {
-    /** Collects every line written through juce::Logger while it exists. */
-    class LogCapture : private juce::Logger
-    {
-    public:
-        LogCapture()                    { juce::Logger::setCurrentLogger (this); }
-        ~LogCapture() override          { juce::Logger::setCurrentLogger (nullptr); }
-
-        juce::StringArray lines;
-
-        /** The lines that start with the prefix, in order. */
-        juce::StringArray startingWith (const juce::String& prefix) const;
-
-    private:
-        void logMessage (const juce::String& message) override   { lines.add (message); }
-    };
-
     /** A facade that counts the calls of the operations a subclass overrides to publish, and keeps
         the texts of the "midi" messages it is handed. */
     class CountingFacade : public Tembrel

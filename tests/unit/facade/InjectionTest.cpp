@@ -67,7 +67,7 @@ TEST_F (InjectionTest, PublishingEchoesEveryMessageAsVirtualWithTheInjectionTime
                         true);
 
     ASSERT_EQ (facade->midiTexts.size(), 2u);
-    EXPECT_EQ (log.lines[0], "inject MIDI array 2");
+    EXPECT_EQ (log.getLines()[0], "inject MIDI array 2");
 
     auto timeOf = [] (const std::string& text)
     {
@@ -91,7 +91,7 @@ TEST_F (InjectionTest, ASingleMessageIsLoggedAndEchoedOnlyWhenAsked)
 {
     LogCapture log;
     facade->injectMidi (juce::MidiMessage::programChange (1, 5), true);
-    EXPECT_EQ (log.lines[0], "inject single MIDI");
+    EXPECT_EQ (log.getLines()[0], "inject single MIDI");
     ASSERT_EQ (facade->midiTexts.size(), 1u);
     EXPECT_TRUE (juce::String (facade->midiTexts[0]).endsWith (",\"data\":327872,\"st\":192,\"ch\":0,\"d1\":5,\"d2\":0}"));
 }
@@ -100,7 +100,7 @@ TEST_F (InjectionTest, AnEmptyArrayOnlyLogs)
 {
     LogCapture log;
     facade->injectMidi (juce::Array<juce::MidiMessage>(), true);
-    EXPECT_EQ (log.lines, juce::StringArray { "inject MIDI array 0" });
+    EXPECT_EQ (log.getLines(), juce::StringArray { "inject MIDI array 0" });
     EXPECT_TRUE (facade->midiTexts.empty());
 }
 
@@ -129,7 +129,7 @@ TEST_F (InjectionTest, WithoutAVirtualInputNothingSoundsButTheEchoStillComes)
     facade->injectMidi (juce::MidiMessage::noteOn (1, 69, (juce::uint8) 100), true);
     facade->updateMidiInputs();
 
-    EXPECT_TRUE (log.lines.contains ("injectMidi: no virtual MIDI input, the message reaches no edit"));
+    EXPECT_TRUE (log.getLines().contains ("injectMidi: no virtual MIDI input, the message reaches no edit"));
     EXPECT_EQ (facade->midiTexts.size(), 1u);
 
     auto [pitch, level] = listen (0.3);

@@ -42,8 +42,8 @@ TEST_F (InputWiringTest, TheVirtualInputFeedsTheListenerMidiTrack)
     ASSERT_NE (instance, nullptr);
     EXPECT_EQ (instance->owner.getName(), "Virtual");
     EXPECT_EQ (instance->owner.getDeviceType(), daw::InputDevice::virtualMidiDevice);
-    EXPECT_TRUE (log.lines.contains ("getTrackInputDeviceInstance returning Virtual"));
-    EXPECT_TRUE (log.lines.contains ("getTrackInputDeviceInstance instance name: Virtual type: Virtual MIDI Input (3)"));
+    EXPECT_TRUE (log.getLines().contains ("getTrackInputDeviceInstance returning Virtual"));
+    EXPECT_TRUE (log.getLines().contains ("getTrackInputDeviceInstance instance name: Virtual type: Virtual MIDI Input (3)"));
 
     // No song track is fed while the song has no playback context.
     EXPECT_EQ (getTrackInputDeviceInstance (*facade->getMidiTrack (0), facade->song()), nullptr);
@@ -75,7 +75,7 @@ TEST_F (InputWiringTest, DisabledChannelsAreLeftOutOfTheRecordingInputs)
 
     LogCapture log;
     facade->resetListenerAudioTrackInputs();
-    EXPECT_TRUE (log.lines.contains ("resetListenerAudioTrackInputs Toggling wave input devices:"));
+    EXPECT_TRUE (log.getLines().contains ("resetListenerAudioTrackInputs Toggling wave input devices:"));
     EXPECT_EQ (getTrackInputDeviceInstances (listenerAudio(), facade->listener()).size(), 1u);
 }
 

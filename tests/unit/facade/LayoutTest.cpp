@@ -77,10 +77,10 @@ TEST_F (LayoutTest, ListenerTracksByKindAndTheirLogLines)
     EXPECT_EQ (nameOf (facade->getListenerTrack (TrackKind::click)), "Listener Click");
     EXPECT_EQ (nameOf (facade->getListenerTrack ((TrackKind) 3)), "none");
 
-    ASSERT_EQ (log.lines.size(), 7);
-    EXPECT_EQ (log.lines[0], "getListenerTrac trackId: 1");
-    EXPECT_EQ (log.lines[1], "getListenerTrac itemID: " + midi->itemID.toString() + " track name: Listener MIDI");
-    EXPECT_EQ (log.lines[6], "getListenerTrac trackId: 3");
+    ASSERT_EQ (log.getLines().size(), 7);
+    EXPECT_EQ (log.getLines()[0], "getListenerTrac trackId: 1");
+    EXPECT_EQ (log.getLines()[1], "getListenerTrac itemID: " + midi->itemID.toString() + " track name: Listener MIDI");
+    EXPECT_EQ (log.getLines()[6], "getListenerTrac trackId: 3");
 }
 
 TEST_F (LayoutTest, RoutingGivesChannelsOneToSixteenSkippingTenOnTwoSynths)
@@ -126,7 +126,7 @@ TEST_F (LayoutTest, RoutingLogsEveryTrackItRoutes)
     EXPECT_EQ (lines[15], "Set MIDI 12 output to Synth 0-14 (synth 0) channel 16");
     EXPECT_EQ (lines[16], "Set MIDI 13 output to Synth 15-29 (synth 1) channel 1");
     EXPECT_EQ (lines[28], "Set MIDI 25 output to Synth 15-29 (synth 1) channel 14");
-    EXPECT_FALSE (log.lines.contains ("Too many MIDI tracks, not enough synths!"));
+    EXPECT_FALSE (log.getLines().contains ("Too many MIDI tracks, not enough synths!"));
 }
 
 TEST_F (LayoutTest, TrackWithItsOwnSynthKeepsItsChannelAndTheNextTakesItsPlace)
@@ -167,7 +167,7 @@ TEST_F (LayoutTest, TooManyTracksForTheSynthsStopsRoutingWithALogLine)
 
     LogCapture log;
     facade->routeMidiTracksToSynths();
-    EXPECT_TRUE (log.lines.contains ("Too many MIDI tracks, not enough synths!"));
+    EXPECT_TRUE (log.getLines().contains ("Too many MIDI tracks, not enough synths!"));
 }
 
 TEST_F (LayoutTest, DrumFlagSwitchesTheVolumeOfMidiAndReportsAChange)

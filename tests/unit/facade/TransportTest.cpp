@@ -31,7 +31,7 @@ TEST_F (TransportTest, SongRangeWithoutLoopPlaysOnceAndGoesBack)
     LogCapture log;
     facade->songPlay (seconds (2.0), seconds (6.0), false);
 
-    EXPECT_TRUE (log.lines.contains ("songPlay 2.000000 s -> 6.000000 s"));
+    EXPECT_TRUE (log.getLines().contains ("songPlay 2.000000 s -> 6.000000 s"));
     ASSERT_TRUE (song().isPlaying());
     EXPECT_FALSE (song().looping.get());
     EXPECT_DOUBLE_EQ (song().getTimeWhenStarted(), 6.0);
@@ -72,7 +72,7 @@ TEST_F (TransportTest, ListenerRangeUsesTheListenerTempoAndDefaultEnd)
     LogCapture log;
     facade->listenerPlay (seconds (0.0), seconds (10000.0), false);
 
-    EXPECT_TRUE (log.lines.contains ("listenerPlay from 0.000000 s"));
+    EXPECT_TRUE (log.getLines().contains ("listenerPlay from 0.000000 s"));
     ASSERT_TRUE (listener().isPlaying());
     EXPECT_DOUBLE_EQ (listener().getTimeWhenStarted(), 4.0);
 
@@ -132,7 +132,7 @@ TEST_F (TransportTest, SettingThePositionAddsTheLeadInAndLogs)
     LogCapture log;
     facade->setPlaybackPosition (ContextIds::song, seconds (1.5));
     EXPECT_DOUBLE_EQ (song().position.get(), 5.5);
-    EXPECT_TRUE (log.lines.contains ("setPlaybackPosition 1.500000 s = 1.5"));
+    EXPECT_TRUE (log.getLines().contains ("setPlaybackPosition 1.500000 s = 1.5"));
 
     facade->setPlaybackPosition (ContextIds::listener, { 2000.0, TimeUnit::milliseconds });
     EXPECT_DOUBLE_EQ (listener().position.get(), 6.0);

@@ -54,7 +54,7 @@ TEST_F (LoadingTest, LoadResetsTuningsAndReappliesTheMasterTuning)
 
 TEST_F (LoadingTest, MissingFileFailsAndLeavesTheSynthSilentWithLoggedNoteOns)
 {
-    CapturingLogger log;
+    LogCapture log;
     auto missing = folder.getFile().getChildFile ("missing.sf2");
 
     EXPECT_FALSE (synth->loadSoundfont (missing));

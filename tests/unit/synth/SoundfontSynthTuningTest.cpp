@@ -148,7 +148,7 @@ TEST_F (TuningTest, MasterTuningOutOfRangeIsRefusedWithALogLine)
 
     for (auto hertz : { 399.9f, 500.1f, 0.0f, -440.0f, std::numeric_limits<float>::quiet_NaN() })
     {
-        CapturingLogger log;
+        LogCapture log;
         synth->setMasterTuning (hertz);
 
         EXPECT_EQ (log.count ("SoundfontSynth: Master tuning out of range: " + juce::String (hertz)), 1) << hertz;

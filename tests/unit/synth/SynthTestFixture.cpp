@@ -5,30 +5,6 @@
 namespace tembrel::test
 {
 
-int CapturingLogger::count (const juce::String& line) const
-{
-    const juce::ScopedLock sl (lock);
-    int n = 0;
-
-    for (auto& l : lines)
-        if (l == line)
-            ++n;
-
-    return n;
-}
-
-juce::StringArray CapturingLogger::getLines() const
-{
-    const juce::ScopedLock sl (lock);
-    return lines;
-}
-
-void CapturingLogger::logMessage (const juce::String& message)
-{
-    const juce::ScopedLock sl (lock);
-    lines.add (message);
-}
-
 TimedMidi noteOn (double position, int channel, int key, int velocity)
 {
     return { position, { (juce::uint8) (0x90 | (channel - 1)), (juce::uint8) key, (juce::uint8) velocity } };

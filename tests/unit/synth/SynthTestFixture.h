@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/synth/SoundfontSynth.h"
+#include "support/LogCapture.h"
 #include "support/SignalMeasures.h"
 #include "support/TinySoundFont.h"
 
@@ -11,23 +12,6 @@
 
 namespace tembrel::test
 {
-
-/** Collects every log line while it is installed. */
-class CapturingLogger : public juce::Logger
-{
-public:
-    CapturingLogger()           { juce::Logger::setCurrentLogger (this); }
-    ~CapturingLogger() override { juce::Logger::setCurrentLogger (nullptr); }
-
-    int count (const juce::String& line) const;
-    juce::StringArray getLines() const;
-
-private:
-    void logMessage (const juce::String& message) override;
-
-    mutable juce::CriticalSection lock;
-    juce::StringArray lines;
-};
 
 /** One message scheduled at a sample position of a render. */
 struct TimedMidi
