@@ -19,23 +19,11 @@ namespace
     {
         int depth = 0;
 
-        for (auto* t = track.getOutput().getDestinationTrack(); t != nullptr && depth < 400;
+        for (auto* t = track.getOutput().getDestinationTrack(); t != nullptr && depth < TrackOutput::maxRoutingDepth;
              t = t->getOutput().getDestinationTrack())
             ++depth;
 
         return depth;
-    }
-
-    bool feedsInto (AudioTrack& source, AudioTrack& dest)
-    {
-        int depth = 0;
-
-        for (auto* t = source.getOutput().getDestinationTrack(); t != nullptr && depth++ < 400;
-             t = t->getOutput().getDestinationTrack())
-            if (t == &dest)
-                return true;
-
-        return false;
     }
 
     std::vector<Plugin::Ptr> pluginsToRun (const juce::ReferenceCountedArray<Plugin>& list, EngineBehaviour& behaviour)
@@ -130,7 +118,7 @@ std::unique_ptr<RenderGraph> buildRenderGraph (Edit& edit, const RenderGraphOpti
             return true;
 
         for (auto* s : soloed)
-            if (feedsInto (*s, t))
+            if (s->getOutput().feedsInto (t))
                 return true;
 
         return false;

@@ -31,10 +31,9 @@ bool AudioTrack::isMuted (bool includeParents) const
     if (! includeParents)
         return false;
 
-    // Routing never loops (feedback destinations are refused), but a hand-edited tree might.
     const AudioTrack* current = this;
 
-    for (int depth = 0; depth < 400; ++depth)
+    for (int depth = 0; depth < TrackOutput::maxRoutingDepth; ++depth)
     {
         current = current->output.getDestinationTrack();
 

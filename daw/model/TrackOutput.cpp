@@ -41,15 +41,8 @@ void TrackOutput::setOutputToTrack (AudioTrack* dest)
     }
 
     // Refuse a destination whose own routing already leads back here.
-    auto* t = dest;
-
-    for (int depth = 0; t != nullptr && depth < 400; ++depth)
-    {
-        if (t == &owner)
-            return;
-
-        t = t->getOutput().getDestinationTrack();
-    }
+    if (dest == &owner || dest->getOutput().feedsInto (owner))
+        return;
 
     const auto number = dest->getAudioTrackNumber();
 
@@ -84,6 +77,17 @@ AudioTrack* TrackOutput::getDestinationTrack() const
 bool TrackOutput::outputsToDestTrack (const AudioTrack& t) const
 {
     return getDestinationTrack() == &t;
+}
+
+bool TrackOutput::feedsInto (const AudioTrack& t) const
+{
+    int depth = 0;
+
+    for (auto* d = getDestinationTrack(); d != nullptr && depth++ < maxRoutingDepth; d = d->getOutput().getDestinationTrack())
+        if (d == &t)
+            return true;
+
+    return false;
 }
 
 juce::String TrackOutput::getOutputName() const

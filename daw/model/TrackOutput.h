@@ -27,6 +27,13 @@ public:
     AudioTrack* getDestinationTrack() const;
     bool outputsToDestTrack (const AudioTrack&) const;
 
+    /** Whether this track's output reaches the track, directly or through others. */
+    bool feedsInto (const AudioTrack&) const;
+
+    /** Routing never loops (feedback destinations are refused), but a hand-edited tree might:
+        walks along the destinations stop after this many steps. */
+    static constexpr int maxRoutingDepth = 400;
+
     /** The stored name; the default output's name when none is stored. */
     juce::String getOutputName() const;
 
