@@ -13,15 +13,16 @@ namespace
     /** The master level of a new edit. */
     constexpr float masterVolumeDefaultDb = -3.0f;
 
+    /** The tracks every edit has once, in the order they sit before the audio tracks. */
+    const char* const globalTrackTypes[] = { "ARRANGERTRACK", "TEMPOTRACK", "MARKERTRACK", "CHORDTRACK", "MASTERTRACK" };
+
     int sortGroupOf (const juce::ValueTree& v)
     {
-        static const char* const globalTracks[] = { "ARRANGERTRACK", "TEMPOTRACK", "MARKERTRACK", "CHORDTRACK", "MASTERTRACK" };
-
         if (! Track::isTrackState (v))
             return 0;
 
-        for (int i = 0; i < 5; ++i)
-            if (v.hasType (globalTracks[i]))
+        for (int i = 0; i < (int) std::size (globalTrackTypes); ++i)
+            if (v.hasType (globalTrackTypes[i]))
                 return 1 + i;
 
         return 6;
@@ -202,7 +203,7 @@ void Edit::createTrackObjects()
 
 void Edit::ensureGlobalTracks()
 {
-    for (auto* type : { "ARRANGERTRACK", "TEMPOTRACK", "MARKERTRACK", "CHORDTRACK", "MASTERTRACK" })
+    for (auto* type : globalTrackTypes)
     {
         if (state.getChildWithName (type).isValid())
             continue;
