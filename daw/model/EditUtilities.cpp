@@ -16,26 +16,22 @@ juce::Array<Track*> getAllTracks (const Edit& edit)
     return result;
 }
 
-juce::Array<AudioTrack*> getAudioTracks (const Edit& edit)
+namespace
 {
-    juce::Array<AudioTrack*> result;
+    template <class TrackType>
+    juce::Array<TrackType*> getTracksOfType (const Edit& edit)
+    {
+        juce::Array<TrackType*> result;
 
-    for (auto* t : getAllTracks (edit))
-        if (auto* at = dynamic_cast<AudioTrack*> (t))
-            result.add (at);
+        for (auto* t : getAllTracks (edit))
+            if (auto* typed = dynamic_cast<TrackType*> (t))
+                result.add (typed);
 
-    return result;
+        return result;
+    }
 }
 
-juce::Array<ClipTrack*> getClipTracks (const Edit& edit)
-{
-    juce::Array<ClipTrack*> result;
-
-    for (auto* t : getAllTracks (edit))
-        if (auto* ct = dynamic_cast<ClipTrack*> (t))
-            result.add (ct);
-
-    return result;
-}
+juce::Array<AudioTrack*> getAudioTracks (const Edit& edit)    { return getTracksOfType<AudioTrack> (edit); }
+juce::Array<ClipTrack*> getClipTracks (const Edit& edit)      { return getTracksOfType<ClipTrack> (edit); }
 
 } // namespace daw
