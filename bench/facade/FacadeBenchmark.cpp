@@ -7,6 +7,7 @@
 
 #include "ChildProcess.h"
 #include "RequestRoundTrip.h"
+#include "ResidentMemory.h"
 #include "RoundTripReport.h"
 
 #include <fluidsynth.h>
@@ -17,7 +18,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -34,18 +34,6 @@ namespace
     double millisecondsSince (Clock::time_point start)
     {
         return std::chrono::duration<double, std::milli> (Clock::now() - start).count();
-    }
-
-    /** Resident memory of a process in MB, from its status file. */
-    double residentMegabytes (pid_t pid)
-    {
-        std::ifstream status ("/proc/" + std::to_string (pid) + "/status");
-
-        for (std::string line; std::getline (status, line);)
-            if (line.rfind ("VmRSS:", 0) == 0)
-                return std::atof (line.c_str() + 6) / 1024.0;
-
-        return 0.0;
     }
 
     //==============================================================================

@@ -5,6 +5,7 @@
 //   synth_bench [--runs N] [--fluid FluidR3_GM.sf2] [--drums TimGM6mb.sf2]
 
 #include "DensePattern.h"
+#include "ResidentMemory.h"
 #include "SideBySide.h"
 #include "engine/synth/SoundfontSynth.h"
 
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <utility>
+#include <unistd.h>
 
 using namespace tembrel::bench;
 
@@ -24,19 +26,6 @@ namespace
         juce::File drums { "/usr/share/sounds/sf2/TimGM6mb.sf2" };
     };
 
-    /** Resident memory of this process in kB. */
-    juce::int64 residentKilobytes()
-    {
-        juce::StringArray lines;
-        lines.addLines (juce::File ("/proc/self/status").loadFileAsString());
-
-        for (auto& line : lines)
-            if (line.startsWith ("VmRSS:"))
-                return line.fromFirstOccurrenceOf (":", false, false).trim().getLargeIntValue();
-
-        return 0;
-    }
-
     struct Cost
     {
         double milliseconds = 0.0;
@@ -44,7 +33,7 @@ namespace
     };
 
     //==============================================================================
-    // Start-up variants, each run in a child process. They print "milliseconds kilobytes".
+    // Start-up variants, each run in a child process. They print "milliseconds megabytes".
     void runFluidSynthOncePerFile (const Files& files)
     {
         auto* settings = new_fluid_settings();
@@ -80,7 +69,7 @@ namespace
 
     int runVariant (const juce::String& name, const Files& files)
     {
-        auto before = residentKilobytes();
+        auto before = residentMegabytes (::getpid());
         auto start = juce::Time::getMillisecondCounterHiRes();
 
         if (name == "fluidsynth-once")          runFluidSynthOncePerFile (files);
@@ -89,7 +78,7 @@ namespace
         else                                    return 1;
 
         auto elapsed = juce::Time::getMillisecondCounterHiRes() - start;
-        std::printf ("%f %lld\n", elapsed, (long long) (residentKilobytes() - before));
+        std::printf ("%f %f\n", elapsed, residentMegabytes (::getpid()) - before);
         return 0;
     }
 
@@ -112,7 +101,7 @@ namespace
                 return {};
 
             times.push_back (fields[0].getDoubleValue());
-            sizes.push_back (fields[1].getDoubleValue() / 1024.0);
+            sizes.push_back (fields[1].getDoubleValue());
         }
 
         return { median (std::move (times)), median (std::move (sizes)) };
