@@ -334,9 +334,10 @@ void DeviceManager::forwardToVirtualMidiInputs (PhysicalMidiInputDevice& source,
 juce::Array<InputDevice*> DeviceManager::getAllInputDevices()
 {
     juce::Array<InputDevice*> all;
+    rebuildWaveInputsIfNeeded();
 
-    for (int i = 0; i < getNumWaveInDevices(); ++i)
-        all.add (getWaveInDevice (i));
+    for (auto& device : waveInputs)
+        all.add (device.get());
 
     for (int i = 0; i < getNumMidiInDevices(); ++i)
         all.add (getMidiInDevice (i));

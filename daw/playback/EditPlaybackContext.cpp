@@ -25,13 +25,7 @@ EditPlaybackContext::EditPlaybackContext (TransportControl& t)
     auto& devices = edit.engine.getDeviceManager();
 
     // Every enabled input gets an instance, as the edit may record from any of them.
-    for (int i = 0; i < devices.getNumWaveInDevices(); ++i)
-        if (auto* d = devices.getWaveInDevice (i); d != nullptr && d->isEnabled())
-            addWaveInputDeviceInstance (*d);
-
-    for (int i = 0; i < devices.getNumMidiInDevices(); ++i)
-        if (auto* d = devices.getMidiInDevice (i); d != nullptr && d->isEnabled())
-            addMidiInputDeviceInstance (*d);
+    addInstancesForEnabledDevices (devices.getAllInputDevices());
 
     devices.addChangeListener (this);
     devices.addAudioCallbackClient (this);
@@ -174,15 +168,9 @@ void EditPlaybackContext::removeInstance (size_t index)
     instances.erase (instances.begin() + (std::ptrdiff_t) index);
 }
 
-void EditPlaybackContext::syncInputsWithDevices()
+void EditPlaybackContext::addInstancesForEnabledDevices (const juce::Array<InputDevice*>& devices)
 {
-    auto current = edit.engine.getDeviceManager().getAllInputDevices();
-
-    for (size_t i = instances.size(); i-- > 0;)
-        if (! current.contains (&instances[i]->owner))
-            removeInstance (i);
-
-    for (auto* device : current)
+    for (auto* device : devices)
     {
         if (! device->isEnabled() || getInputFor (device) != nullptr)
             continue;
@@ -192,6 +180,17 @@ void EditPlaybackContext::syncInputsWithDevices()
         else if (auto* midi = dynamic_cast<MidiInputDevice*> (device))
             addMidiInputDeviceInstance (*midi);
     }
+}
+
+void EditPlaybackContext::syncInputsWithDevices()
+{
+    auto current = edit.engine.getDeviceManager().getAllInputDevices();
+
+    for (size_t i = instances.size(); i-- > 0;)
+        if (! current.contains (&instances[i]->owner))
+            removeInstance (i);
+
+    addInstancesForEnabledDevices (current);
 
     for (auto& i : instances)
     {

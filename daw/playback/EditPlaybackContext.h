@@ -99,6 +99,7 @@ private:
     std::vector<std::unique_ptr<InputDeviceInstance>> instances;
     std::array<std::atomic<WaveInputDeviceInstance*>, maxWaveInputs> audioWaveInputs;
 
+    void addInstancesForEnabledDevices (const juce::Array<InputDevice*>&);
     void publishWaveInput (WaveInputDeviceInstance*);
     void removeInstance (size_t index);
     void swapRenderer (std::unique_ptr<EditRenderer>);
