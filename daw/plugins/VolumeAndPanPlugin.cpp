@@ -105,7 +105,7 @@ void VolumeAndPanPlugin::applyToBuffer (const PluginRenderContext& rc)
     if (buffer == nullptr || rc.bufferNumSamples <= 0)
         return;
 
-    const auto pan = getPanGains (panLawFromPropertyValue (panLawValue.getInt()), panParam->getCurrentValue());
+    const auto pan = getPanGains (getPanLaw(), panParam->getCurrentValue());
     const float leftGain = pan.left * volumeGain;
     const float rightGain = pan.right * volumeGain;
 
