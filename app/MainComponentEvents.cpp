@@ -1,5 +1,6 @@
 #include "app/MainComponent.h"
 #include "app/Notifications.h"
+#include "engine/EngineClock.h"
 #include "engine/MessageThreadCall.h"
 #include "engine/json/RequestValue.h"
 
@@ -66,7 +67,7 @@ void MainComponent::handlePlaybackStarted (EditWrapper& edit)
     Tembrel::handlePlaybackStarted (edit);
 
     const auto pos = edit.getTransport().getTimeWhenStarted() - leadInSeconds;
-    publishText (shortTimeNotification (notificationClockSeconds(), pos));
+    publishText (shortTimeNotification (engineClockSeconds(), pos));
     publishText (playbackStartedNotification (edit.name, pos));
     playButton.setButtonText ("Stop");
 }
@@ -129,7 +130,7 @@ void MainComponent::publishTime()
     const auto listenerPos = listenerEdit->getTransport().getCurrentPosition().inSeconds() - leadInSeconds;
     const auto pos = song.isPlaying() ? songPos : listenerPos;
 
-    publishText (fullTimeNotification (notificationClockSeconds(), pos, songPos, listenerPos));
+    publishText (fullTimeNotification (engineClockSeconds(), pos, songPos, listenerPos));
 }
 
 void MainComponent::publishInputLevel()

@@ -59,7 +59,3 @@ std::string midiStatusChangeNotification (const std::string& devicesJson)
     return "{\"msg\":\"midiStatusChange\",\"devices\":" + devicesJson + "}";
 }
 
-double notificationClockSeconds()
-{
-    return juce::Time::getMillisecondCounterHiRes() * 0.001;
-}

@@ -35,5 +35,3 @@ std::string inputLevelNotification (double level);
 std::string audioStatusChangeNotification (const std::string& devicesJson);
 std::string midiStatusChangeNotification (const std::string& devicesJson);
 
-/** The clock of "time" and of injected MIDI: seconds since the system started. */
-double notificationClockSeconds();

@@ -1,9 +1,5 @@
 #include "app/OldRecordings.h"
 
-juce::File getTembrelDataFolder()
-{
-    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getChildFile ("Tembrel");
-}
 
 void removeOldRecordings (const juce::File& folder, juce::int64 nowMs)
 {

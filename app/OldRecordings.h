@@ -7,7 +7,4 @@
     Other files, subfolders and files dated in the future are left alone; failures are silent. */
 void removeOldRecordings (const juce::File& folder, juce::int64 nowMs);
 
-/** The engine's data folder: "Tembrel" in the user application-data folder. */
-juce::File getTembrelDataFolder();
-
 constexpr juce::int64 recordingMaxAgeSeconds = 604800;

@@ -2,6 +2,7 @@
 #include "app/CommandLineOptions.h"
 #include "app/MainWindow.h"
 #include "app/OldRecordings.h"
+#include "engine/DataFolder.h"
 #include "platform/ParentChecker.h"
 #include "platform/ProcessId.h"
 

@@ -1,4 +1,5 @@
 #include "engine/Tembrel.h"
+#include "engine/DataFolder.h"
 #include "engine/TembrelEngineBehaviour.h"
 #include "engine/synth/SoundfontSynth.h"
 
@@ -38,7 +39,7 @@ Tembrel::Tembrel (daw::UIBehaviour* uiBehaviour)
 
     // The listener edit creates the data folder that the song file lives in.
     createListenerEdit();
-    buildSongEdit (getDataFolder().getChildFile ("song"));
+    buildSongEdit (getTembrelDataFolder().getChildFile ("song"));
 
     // Still inside the constructor, so these are the facade's own forms: nothing is published.
     updateMidiDeviceList (true);
@@ -101,10 +102,6 @@ juce::AudioDeviceManager& Tembrel::getAudioDeviceManager() const
     return engine->getDeviceManager().deviceManager;
 }
 
-juce::File Tembrel::getDataFolder()
-{
-    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getChildFile ("Tembrel");
-}
 
 //==============================================================================
 void Tembrel::changeListenerCallback (juce::ChangeBroadcaster* source)

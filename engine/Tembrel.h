@@ -186,8 +186,6 @@ protected:
     int listenerInputChannel = 0;
     bool forceAudioListUpdate = true;
 
-    /** The data folder: "Tembrel" in the user application-data folder, created when missing. */
-    static juce::File getDataFolder();
 
 private:
     void buildSongEdit (const juce::File& songFile);

@@ -1,4 +1,5 @@
 #include "engine/Tembrel.h"
+#include "engine/DataFolder.h"
 #include "engine/layout/TrackProperties.h"
 #include "engine/synth/SoundfontSynth.h"
 
@@ -36,7 +37,7 @@ void Tembrel::insertSynth (daw::AudioTrack& track, EditWrapper& edit, bool drums
 
 void Tembrel::createListenerEdit()
 {
-    const auto dataFolder = getDataFolder();
+    const auto dataFolder = getTembrelDataFolder();
     dataFolder.createDirectory();
     const auto editFile = dataFolder.getChildFile ("listener");
 

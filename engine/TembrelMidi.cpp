@@ -1,4 +1,5 @@
 #include "engine/Tembrel.h"
+#include "engine/EngineClock.h"
 #include "engine/MessageThreadCall.h"
 #include "engine/json/JsonQuote.h"
 #include "engine/midi/PackedMidi.h"
@@ -7,11 +8,6 @@
 
 namespace
 {
-    double nowInSeconds()
-    {
-        return juce::Time::getMillisecondCounterHiRes() * 0.001;
-    }
-
     /** The raw byte at an index, 0 where the message is shorter. */
     int rawByte (const juce::MidiMessage& message, int index)
     {
@@ -27,7 +23,7 @@ namespace
 void Tembrel::injectMidi (const juce::MidiMessage& message, bool publish)
 {
     auto copy = message;
-    copy.setTimeStamp (nowInSeconds());
+    copy.setTimeStamp (engineClockSeconds());
 
     callOnMessageThread ([this, copy, publish]
     {
@@ -45,7 +41,7 @@ void Tembrel::injectMidi (const juce::MidiMessage& message, bool publish)
 
 void Tembrel::injectMidi (const juce::Array<juce::MidiMessage>& messages, bool publish)
 {
-    const double timeStamp = nowInSeconds();
+    const double timeStamp = engineClockSeconds();
     juce::Array<juce::MidiMessage> stamped;
 
     for (auto& m : messages)

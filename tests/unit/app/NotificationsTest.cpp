@@ -1,4 +1,5 @@
 #include "app/Notifications.h"
+#include "engine/EngineClock.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +31,7 @@ namespace
     TEST (NotificationClock, SecondsOfTheHighResolutionCounter)
     {
         const auto before = juce::Time::getMillisecondCounterHiRes() * 0.001;
-        const auto now = notificationClockSeconds();
+        const auto now = engineClockSeconds();
         EXPECT_GE (now, before);
         EXPECT_LT (now - before, 1.0);
     }
