@@ -6,6 +6,7 @@
 #include "daw/devices/DeviceManager.h"
 #include "daw/engine/Engine.h"
 #include "daw/model/Edit.h"
+#include "daw/recording/PunchWindow.h"
 
 namespace daw
 {
@@ -56,7 +57,7 @@ double EditPlaybackContext::getTimelineRate() const noexcept
 
 juce::int64 EditPlaybackContext::secondsToSamples (double seconds) const noexcept
 {
-    return (juce::int64) std::llround (seconds * getTimelineRate());
+    return toSamples (seconds, getTimelineRate());
 }
 
 double EditPlaybackContext::samplesToSeconds (juce::int64 samples) const noexcept
