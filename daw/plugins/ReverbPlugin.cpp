@@ -43,12 +43,12 @@ ReverbPlugin::ReverbPlugin (const PluginCreationInfo& info)
 
 ReverbPlugin::~ReverbPlugin() = default;
 
-void ReverbPlugin::setRoomSize (float v)   { roomSizeParam->setParameter (juce::jlimit (0.0f, 1.0f, v), juce::sendNotification); }
-void ReverbPlugin::setDamp (float v)       { dampParam->setParameter (juce::jlimit (0.0f, 1.0f, v), juce::sendNotification); }
-void ReverbPlugin::setWet (float v)        { wetParam->setParameter (juce::jlimit (0.0f, 1.0f, v), juce::sendNotification); }
-void ReverbPlugin::setDry (float v)        { dryParam->setParameter (juce::jlimit (0.0f, 1.0f, v), juce::sendNotification); }
-void ReverbPlugin::setWidth (float v)      { widthParam->setParameter (juce::jlimit (0.0f, 1.0f, v), juce::sendNotification); }
-void ReverbPlugin::setMode (float v)       { modeParam->setParameter (juce::jlimit (0.0f, 1.0f, v), juce::sendNotification); }
+void ReverbPlugin::setRoomSize (float v)   { roomSizeParam->setParameter (v, juce::sendNotification); }
+void ReverbPlugin::setDamp (float v)       { dampParam->setParameter (v, juce::sendNotification); }
+void ReverbPlugin::setWet (float v)        { wetParam->setParameter (v, juce::sendNotification); }
+void ReverbPlugin::setDry (float v)        { dryParam->setParameter (v, juce::sendNotification); }
+void ReverbPlugin::setWidth (float v)      { widthParam->setParameter (v, juce::sendNotification); }
+void ReverbPlugin::setMode (float v)       { modeParam->setParameter (v, juce::sendNotification); }
 
 juce::Reverb::Parameters ReverbPlugin::readParameters() const noexcept
 {
