@@ -1,5 +1,5 @@
 #include "app/CommandLineOptions.h"
-#include "engine/json/IntText.h"
+#include "protocol/IntText.h"
 
 CommandLineOptions CommandLineOptions::parse (const juce::String& commandLine)
 {

@@ -1,6 +1,6 @@
 #include "app/MainComponent.h"
 #include "engine/MessageThreadCall.h"
-#include "engine/json/RequestValueText.h"
+#include "protocol/RequestValueText.h"
 #include "server/BindFailure.h"
 #include "server/ResponderThread.h"
 

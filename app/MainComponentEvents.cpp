@@ -1,8 +1,8 @@
 #include "app/MainComponent.h"
-#include "app/Notifications.h"
+#include "protocol/Notifications.h"
 #include "engine/EngineClock.h"
 #include "engine/MessageThreadCall.h"
-#include "engine/json/RequestValue.h"
+#include "protocol/RequestValue.h"
 
 #include "daw/devices/DeviceManager.h"
 

@@ -1,7 +1,7 @@
 #include "engine/Tembrel.h"
 #include "engine/EngineClock.h"
 #include "engine/MessageThreadCall.h"
-#include "engine/json/JsonQuote.h"
+#include "protocol/JsonQuote.h"
 #include "engine/midi/PackedMidi.h"
 
 #include <sstream>

@@ -1,5 +1,5 @@
 #include "engine/Tembrel.h"
-#include "engine/json/ReplyJson.h"
+#include "protocol/ReplyJson.h"
 
 // Recording is not built yet: both operations refuse, changing nothing.
 

@@ -1,6 +1,6 @@
 #include "server/CommandDispatcher.h"
 #include "server/commands/Commands.h"
-#include "server/request/ErrorReplies.h"
+#include "protocol/ErrorReplies.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
 #include "server/ResponderThread.h"
 #include "server/BindFailure.h"
 #include "server/CommandDispatcher.h"
-#include "server/request/ErrorReplies.h"
+#include "protocol/ErrorReplies.h"
 #include "server/request/RequestFrame.h"
 
 namespace

@@ -1,7 +1,7 @@
 #include "DevicesJson.h"
 
 #include "engine/json/DeviceJson.h"
-#include "engine/json/JsonQuote.h"
+#include "protocol/JsonQuote.h"
 
 #include <sstream>
 

@@ -1,5 +1,5 @@
 #include "engine/json/DeviceJson.h"
-#include "engine/json/JsonQuote.h"
+#include "protocol/JsonQuote.h"
 
 #include <sstream>
 

@@ -1,7 +1,7 @@
 #include "server/commands/Commands.h"
 #include "engine/Tembrel.h"
-#include "engine/json/ReplyJson.h"
-#include "engine/json/RequestValueText.h"
+#include "protocol/ReplyJson.h"
+#include "protocol/RequestValueText.h"
 
 std::string echoCommand (Tembrel&, const RequestValue& request)
 {

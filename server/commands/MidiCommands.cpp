@@ -1,7 +1,7 @@
 #include "server/commands/Commands.h"
 #include "server/commands/MidiRequests.h"
 #include "engine/Tembrel.h"
-#include "engine/json/ReplyJson.h"
+#include "protocol/ReplyJson.h"
 
 namespace
 {

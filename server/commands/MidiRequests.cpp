@@ -1,7 +1,7 @@
 #include "server/commands/MidiRequests.h"
 #include "engine/midi/PackedMidi.h"
 #include "engine/midi/TuningMessages.h"
-#include "server/request/ErrorReplies.h"
+#include "protocol/ErrorReplies.h"
 
 #include <cmath>
 #include <cstdint>

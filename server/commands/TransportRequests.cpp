@@ -1,5 +1,5 @@
 #include "server/commands/TransportRequests.h"
-#include "server/request/ErrorReplies.h"
+#include "protocol/ErrorReplies.h"
 #include "server/request/RequestParsers.h"
 
 #include <cmath>

@@ -2,7 +2,7 @@
 
 #include "engine/EngineTypes.h"
 #include "engine/Position.h"
-#include "engine/json/RequestValue.h"
+#include "protocol/RequestValue.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
 #include "server/commands/Commands.h"
 #include "engine/Tembrel.h"
-#include "engine/json/ReplyJson.h"
+#include "protocol/ReplyJson.h"
 
 std::string quitCommand (Tembrel& engine, const RequestValue&)
 {

@@ -1,5 +1,5 @@
 #include "server/request/RequestFrame.h"
-#include "server/request/ErrorReplies.h"
+#include "protocol/ErrorReplies.h"
 #include "engine/MessageThreadCall.h"
 
 #include <juce_core/juce_core.h>

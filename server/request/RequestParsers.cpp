@@ -1,5 +1,5 @@
 #include "server/request/RequestParsers.h"
-#include "engine/json/IntText.h"
+#include "protocol/IntText.h"
 
 #include <climits>
 

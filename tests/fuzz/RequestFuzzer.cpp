@@ -1,9 +1,9 @@
 // Feeds arbitrary bytes to the request frame and every parameter parser, the way the responder
 // thread does with a request off the wire. Any crash, sanitizer report or hang is a finding.
 
-#include "engine/json/RequestValueText.h"
+#include "protocol/RequestValueText.h"
 #include "server/request/Base64.h"
-#include "server/request/ErrorReplies.h"
+#include "protocol/ErrorReplies.h"
 #include "server/request/RequestFrame.h"
 #include "server/request/RequestParsers.h"
 

@@ -1,4 +1,4 @@
-#include "app/Notifications.h"
+#include "protocol/Notifications.h"
 #include "engine/EngineClock.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "engine/json/DeviceJson.h"
-#include "engine/json/IntText.h"
-#include "engine/json/JsonQuote.h"
-#include "engine/json/ReplyJson.h"
+#include "protocol/IntText.h"
+#include "protocol/JsonQuote.h"
+#include "protocol/ReplyJson.h"
 #include "engine/Position.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "engine/json/RequestValue.h"
-#include "engine/json/RequestValueText.h"
+#include "protocol/RequestValue.h"
+#include "protocol/RequestValueText.h"
 
 #include <gtest/gtest.h>
 

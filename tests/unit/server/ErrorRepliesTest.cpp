@@ -1,5 +1,5 @@
 #include "support/LogCapture.h"
-#include "server/request/ErrorReplies.h"
+#include "protocol/ErrorReplies.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "support/LogCapture.h"
 #include "engine/MessageThreadCall.h"
-#include "engine/json/RequestValueText.h"
+#include "protocol/RequestValueText.h"
 #include "server/request/RequestFrame.h"
 
 #include <gtest/gtest.h>

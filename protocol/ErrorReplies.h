@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/json/ReplyJson.h"
-#include "engine/json/RequestValue.h"
+#include "protocol/ReplyJson.h"
+#include "protocol/RequestValue.h"
 
 #include <string>
 

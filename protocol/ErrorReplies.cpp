@@ -1,6 +1,6 @@
-#include "server/request/ErrorReplies.h"
-#include "engine/json/JsonQuote.h"
-#include "engine/json/RequestValueText.h"
+#include "protocol/ErrorReplies.h"
+#include "protocol/JsonQuote.h"
+#include "protocol/RequestValueText.h"
 
 #include <juce_core/juce_core.h>
 

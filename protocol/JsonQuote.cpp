@@ -1,4 +1,4 @@
-#include "engine/json/JsonQuote.h"
+#include "protocol/JsonQuote.h"
 
 #include <iomanip>
 #include <sstream>

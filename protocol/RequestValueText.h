@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/json/RequestValue.h"
+#include "protocol/RequestValue.h"
 
 #include <ostream>
 #include <string>

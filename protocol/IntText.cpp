@@ -1,4 +1,4 @@
-#include "engine/json/IntText.h"
+#include "protocol/IntText.h"
 
 #include <climits>
 

@@ -1,4 +1,4 @@
-#include "engine/json/RequestValue.h"
+#include "protocol/RequestValue.h"
 
 #include <rapidjson/document.h>
 #include <rapidjson/error/en.h>

@@ -1,5 +1,5 @@
-#include "engine/json/ReplyJson.h"
-#include "engine/json/JsonQuote.h"
+#include "protocol/ReplyJson.h"
+#include "protocol/JsonQuote.h"
 
 std::string okReply()
 {

@@ -1,5 +1,5 @@
-#include "app/Notifications.h"
-#include "engine/json/JsonQuote.h"
+#include "protocol/Notifications.h"
+#include "protocol/JsonQuote.h"
 
 namespace
 {

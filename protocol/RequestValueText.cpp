@@ -1,5 +1,5 @@
-#include "engine/json/RequestValueText.h"
-#include "engine/json/JsonQuote.h"
+#include "protocol/RequestValueText.h"
+#include "protocol/JsonQuote.h"
 
 #include <algorithm>
 #include <cstring>
