@@ -1,5 +1,7 @@
 #pragma once
 
+#include "protocol/ErrorCodes.h"
+
 #include <exception>
 #include <functional>
 #include <memory>
@@ -12,7 +14,7 @@
 class MessageThreadUnavailable : public std::runtime_error
 {
 public:
-    MessageThreadUnavailable() : std::runtime_error ("shuttingDown") {}
+    MessageThreadUnavailable() : std::runtime_error (errorText (ErrorCode::shuttingDown)) {}
 };
 
 /** Runs work on the JUCE message thread and blocks the caller until it has run.

@@ -1,10 +1,11 @@
 #include "engine/Tembrel.h"
+#include "protocol/ErrorCodes.h"
 
 // Clip insertion and clearing are not built yet: every operation fails, changing nothing.
 
 namespace
 {
-    juce::Result notImplemented()   { return juce::Result::fail ("notImplemented"); }
+    juce::Result notImplemented()   { return errorResult (ErrorCode::notImplemented); }
 }
 
 bool Tembrel::clearListenerClips()                                                              { return false; }

@@ -5,10 +5,10 @@
 
 std::string Tembrel::listenerRecord (const Position&)
 {
-    return errorReply ("notImplemented");
+    return errorReply (ErrorCode::notImplemented);
 }
 
 std::string Tembrel::songRecordMidi (TrackId, const Position&, const Position&, const Position&)
 {
-    return errorReply ("notImplemented");
+    return errorReply (ErrorCode::notImplemented);
 }

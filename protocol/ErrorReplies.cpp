@@ -27,7 +27,7 @@ namespace
 
     std::string badParamText (const std::string& name, const std::string& shortValue)
     {
-        return "{\"result\": \"error\", \"error\":\"badParam\", \"param\":" + quoteJson (name) + ",\"value\":" + shortValue;
+        return "{\"result\": \"error\", \"error\":" + quoteJson (errorText (ErrorCode::badParam)) + ", \"param\":" + quoteJson (name) + ",\"value\":" + shortValue;
     }
 }
 
@@ -41,9 +41,19 @@ std::string errorReplyWithField (const char* code, const char* key, const Reques
     return replyWithWrittenField (code, key, valueToShortText (value, 1));
 }
 
+std::string errorReplyWithField (ErrorCode code, const char* key, const std::string& text)
+{
+    return errorReplyWithField (errorText (code), key, text);
+}
+
+std::string errorReplyWithField (ErrorCode code, const char* key, const RequestValue& value)
+{
+    return errorReplyWithField (errorText (code), key, value);
+}
+
 std::string missingParamReply (const std::string& name)
 {
-    return errorReplyWithField ("missingParam", "param", name);
+    return errorReplyWithField (ErrorCode::missingParam, "param", name);
 }
 
 std::string badParamReply (const std::string& name, const RequestValue& value)

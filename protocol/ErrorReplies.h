@@ -17,6 +17,10 @@ std::string errorReplyWithField (const char* code, const char* key, const std::s
 /** The same with the short text of a request value in place of the quoted text. */
 std::string errorReplyWithField (const char* code, const char* key, const RequestValue& value);
 
+/** The same two forms for a code of the closed list. */
+std::string errorReplyWithField (ErrorCode, const char* key, const std::string& text);
+std::string errorReplyWithField (ErrorCode, const char* key, const RequestValue& value);
+
 /** {"result": "error", "error":"missingParam","param":<quoted name>} */
 std::string missingParamReply (const std::string& name);
 

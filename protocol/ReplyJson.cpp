@@ -16,6 +16,11 @@ std::string errorReply (const std::string& code)
     return "{\"result\": \"error\", \"error\":" + quoteJson (code) + "}";
 }
 
+std::string errorReply (ErrorCode code)
+{
+    return errorReply (std::string (errorText (code)));
+}
+
 std::string resultToJson (const juce::Result& result)
 {
     return result.wasOk() ? okReply() : errorReply (result.getErrorMessage().toStdString());

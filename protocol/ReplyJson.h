@@ -1,5 +1,7 @@
 #pragma once
 
+#include "protocol/ErrorCodes.h"
+
 #include <juce_core/juce_core.h>
 
 #include <ostream>
@@ -16,6 +18,7 @@ std::string dataReply (const std::string& jsonText);
 
 /** {"result": "error", "error":<quoted code>} */
 std::string errorReply (const std::string& code);
+std::string errorReply (ErrorCode);
 
 /** {"result": "ok"} for a success, else errorReply of the result's message. */
 std::string resultToJson (const juce::Result& result);

@@ -38,5 +38,5 @@ std::string dispatchCommand (Tembrel& engine, const RequestValue& request, const
         if (equalsString (cmd, command.name))
             return command.handle (engine, request);
 
-    return errorReplyWithField ("unknownCmd", "cmd", cmd);
+    return errorReplyWithField (ErrorCode::unknownCmd, "cmd", cmd);
 }

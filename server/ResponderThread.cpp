@@ -7,7 +7,6 @@
 namespace
 {
     const char* const discardedReply = "{\"result\": \"discarded\"}";
-    const char* const multipartReply = "multipartRequest";
 
     /** zmq calls fail with EINTR when a signal arrives; that is no reason to stop serving. */
     template <typename Call>
@@ -66,7 +65,7 @@ std::string ResponderThread::handleRequest (const std::string& request)
     return handleRequestText (request, [this] (const RequestValue& req, const RequestValue& cmd)
     {
         if (handler == nullptr)
-            return errorReply ("unknownError");
+            return errorReply (ErrorCode::unknownError);
 
         return dispatchCommand (*handler, req, cmd);
     });
@@ -145,7 +144,7 @@ void ResponderThread::serveOneRequest (zmq::socket_t& replySocket, juce::uint32 
     if (discarded)
         reply = discardedReply;
     else if (multipart)
-        reply = errorReply (multipartReply);
+        reply = errorReply (ErrorCode::multipartRequest);
     else
         reply = handleRequest (request);
 

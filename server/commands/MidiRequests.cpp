@@ -60,7 +60,7 @@ namespace
         note.channel = channelValue.getInteger();
 
         if (note.channel < 0 || note.channel > 15)
-            return errorReplyWithField ("badParam", "param", "channel");
+            return errorReplyWithField (ErrorCode::badParam, "param", "channel");
 
         note.tone = toneValue.getNumber();
         note.key = roundToInt (note.tone);
@@ -83,10 +83,10 @@ std::string readMidiRequest (const RequestValue& request, MidiInjection& out)
             auto element = data[i];
 
             if (! element.isInteger())
-                return errorReply ("badMidiData");
+                return errorReply (ErrorCode::badMidiData);
 
             if (! isPackedMidiStatusValid (element.getInteger()))
-                return errorReply ("badStatus");
+                return errorReply (ErrorCode::badStatus);
 
             out.messages.add (packedIntToMidiMessage (element.getInteger()));
         }
@@ -99,10 +99,10 @@ std::string readMidiRequest (const RequestValue& request, MidiInjection& out)
         int packed = 0;
 
         if (! packedIntFromNumber (data.getNumber(), packed))
-            return errorReply ("badMidiData");
+            return errorReply (ErrorCode::badMidiData);
 
         if (! isPackedMidiStatusValid (packed))
-            return errorReply ("badStatus");
+            return errorReply (ErrorCode::badStatus);
 
         out.messages.add (packedIntToMidiMessage (packed));
         return {};
@@ -115,10 +115,10 @@ std::string readMidiRequest (const RequestValue& request, MidiInjection& out)
 
     // Only the status type belongs in "st"; below 0x80 it is no status byte at all.
     if (st < 0x80 || st > 0xFF || (st & 0x0F) != 0)
-        return errorReply ("badStatus");
+        return errorReply (ErrorCode::badStatus);
 
     if (ch < 0 || ch > 15)
-        return errorReply ("badChannel");
+        return errorReply (ErrorCode::badChannel);
 
     // The same bytes packed: status st + ch, the data bytes' low 8 bits, the length from st.
     auto packed = (int) ((std::uint32_t) st

@@ -31,7 +31,7 @@ std::string readPlayRequest (const RequestValue& request, PlayRequest& out)
 
     // A loop needs a range to repeat; the default end is only a far-away stop.
     if (out.loop && end.isNull())
-        return errorReply ("loopWithoutEnd");
+        return errorReply (ErrorCode::loopWithoutEnd);
 
     out.fromCurrentPosition = false;
     return {};

@@ -13,30 +13,30 @@ std::string handleRequestText (const std::string& request, const CommandDispatch
         RequestDocument document;
 
         if (! document.parse (std::string (request.c_str())))
-            return errorReplyWithField ("parsingError", "msg", document.getErrorMessage());
+            return errorReplyWithField (ErrorCode::parsingError, "msg", document.getErrorMessage());
 
         auto root = document.getRoot();
 
         if (root.isArray())
-            return errorReply ("badJson");
+            return errorReply (ErrorCode::badJson);
 
         if (! root.isObject())
-            return errorReplyWithField ("parsingError", "msg", rootNotContainerMessage);
+            return errorReplyWithField (ErrorCode::parsingError, "msg", rootNotContainerMessage);
 
         auto cmd = root["cmd"];
 
         if (! cmd.isString())
-            return errorReply ("noCmd");
+            return errorReply (ErrorCode::noCmd);
 
         return dispatch (root, cmd);
     }
     catch (const MessageThreadUnavailable&)
     {
         juce::Logger::writeToLog ("Request not served: shut-down has begun");
-        return errorReply ("shuttingDown");
+        return errorReply (ErrorCode::shuttingDown);
     }
     catch (const std::exception& e)
     {
-        return errorReplyWithField ("exception", "str", e.what());
+        return errorReplyWithField (ErrorCode::exception, "str", e.what());
     }
 }

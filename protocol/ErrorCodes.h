@@ -1,0 +1,60 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+/*  Every error code the engine answers with, in one closed list. The code's text is what a client
+    sees after "error": in a reply; errorText is the one place that spells it. Codes of commands
+    that are not built yet are listed too, so that they are added by name and not as new texts. */
+
+enum class ErrorCode
+{
+    // The request frame
+    parsingError,           // with "msg": the parser's message
+    badJson,                // the root is an array
+    noCmd,                  // "cmd" is not a string
+    exception,              // with "str": the exception's text
+    shuttingDown,           // the message thread has stopped taking work
+    multipartRequest,       // a request of more than one frame
+
+    // The dispatcher
+    unknownCmd,             // with "cmd"
+    missingParam,           // with "param"
+    badParam,               // with "param", "value" and maybe "details"
+    badTrack,               // with "track"
+    loopWithoutEnd,
+    unknownError,           // an operation returned false
+    invalidClip,
+    unspecifiedClipLength,
+    badMidiData,
+    badUnit,
+    invalidTempoSequence,
+    badStatus,
+    badChannel,
+    notImplemented,         // a facade operation that is declared but not built yet
+
+    // Recording
+    noContext,
+    alreadyRecording,
+    alreadyPlaying,
+    tooLargePreroll,
+    tooSmallPreroll,
+    noInput,
+    endBeforeStart,
+
+    // Song-track settings
+    noChannelAssigned,
+    badProgram,
+    badA,
+    badMode,
+    noSuchPlugin,
+
+    // Rendering and audio host
+    bounceFailed,
+    noSuchHost
+};
+
+/** The code as it is written in a reply, e.g. "badStatus". */
+const char* errorText (ErrorCode);
+
+/** A failed juce::Result whose message is the code's text; resultToJson answers it as that code. */
+juce::Result errorResult (ErrorCode);
