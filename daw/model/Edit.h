@@ -30,7 +30,8 @@ enum class TimecodeType
 
 /** A multitrack arrangement. Its value tree ("EDIT") is the single source of truth; tracks, clips
     and plugins are message-thread objects wrapping their parts of it. */
-class Edit : public Selectable
+class Edit : public Selectable,
+             private TempoSequenceOwner
 {
 public:
     enum EditRole
@@ -149,6 +150,13 @@ private:
     };
 
     ChangeCounter changeCounter { *this };
+
+    // The tempo sequence stays below the model: the edit keeps its own clips and loop range at
+    // their beats when the tempo changes (EditBeatPositions.cpp).
+    juce::ValueTree& getTempoSequenceParent() override      { return state; }
+    bool lengthOfOneBeatDependsOnTimeSignature() const override;
+    std::unique_ptr<BeatSnapshot> noteBeatPositions (const tempo::Sequence& before) override;
+    void restoreBeatPositions (const BeatSnapshot&, const tempo::Sequence& after) override;
 
     void addMissingChildren();
     void ensureGlobalTracks();

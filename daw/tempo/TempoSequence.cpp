@@ -1,9 +1,4 @@
 #include "daw/tempo/TempoSequence.h"
-#include "daw/model/Edit.h"
-#include "daw/model/ClipTrack.h"
-#include "daw/model/EditUtilities.h"
-#include "daw/model/WaveAudioClip.h"
-#include "daw/engine/Engine.h"
 
 namespace daw
 {
@@ -34,19 +29,7 @@ void TempoSetting::setStartBeat (BeatPosition b)
 }
 
 //==============================================================================
-struct TempoSequence::RemapSnapshot
-{
-    struct ClipBeats
-    {
-        Clip::Ptr clip;
-        double start, end, contentStart;
-    };
-
-    std::vector<ClipBeats> clips;
-    double loopStart = 0.0, loopEnd = 0.0;
-};
-
-TempoSequence::TempoSequence (Edit& e) : edit (e) {}
+TempoSequence::TempoSequence (TempoSequenceOwner& o) : owner (o) {}
 
 TempoSequence::~TempoSequence()
 {
@@ -64,24 +47,26 @@ void TempoSequence::setState (const juce::ValueTree& newState, bool remapEdit)
 
     auto adopted = newState.isValid() ? newState : juce::ValueTree ("TEMPOSEQUENCE");
 
-    if (adopted.getParent().isValid() && adopted.getParent() != edit.state)
+    auto& parent = owner.getTempoSequenceParent();
+
+    if (adopted.getParent().isValid() && adopted.getParent() != parent)
         adopted = adopted.createCopy();
 
     state.removeListener (this);
 
     if (adopted != state)
     {
-        const auto old = edit.state.getChildWithName ("TEMPOSEQUENCE");
+        const auto old = parent.getChildWithName ("TEMPOSEQUENCE");
 
         if (old.isValid() && old != adopted)
         {
-            const auto index = edit.state.indexOf (old);
-            edit.state.removeChild (old, nullptr);
-            edit.state.addChild (adopted, index, nullptr);
+            const auto index = parent.indexOf (old);
+            parent.removeChild (old, nullptr);
+            parent.addChild (adopted, index, nullptr);
         }
         else if (! adopted.getParent().isValid())
         {
-            edit.state.appendChild (adopted, nullptr);
+            parent.appendChild (adopted, nullptr);
         }
     }
 
@@ -231,7 +216,7 @@ const tempo::Sequence& TempoSequence::getInternalSequence() const
         }
 
         map = std::make_unique<tempo::Sequence> (std::move (tempos), std::move (sigs),
-                                                 edit.engine.getEngineBehaviour().lengthOfOneBeatDependsOnTimeSignature());
+                                                 owner.lengthOfOneBeatDependsOnTimeSignature());
     }
 
     return *map;
@@ -244,61 +229,13 @@ double TempoSequence::getBpmAt (TimePosition t) const       { return getInternal
 //==============================================================================
 std::unique_ptr<TempoSequence::RemapSnapshot> TempoSequence::beginRemap() const
 {
-    auto snapshot = std::make_unique<RemapSnapshot>();
-    const auto& seq = getInternalSequence();
-
-    for (auto* track : getClipTracks (edit))
-    {
-        for (auto* clip : track->getClips())
-        {
-            const auto pos = clip->getPosition();
-            snapshot->clips.push_back ({ clip, seq.toBeats (pos.time.start), seq.toBeats (pos.time.end),
-                                         seq.toBeats (pos.time.start - pos.offset) });
-        }
-    }
-
-    const auto transport = edit.state.getChildWithName ("TRANSPORT");
-    snapshot->loopStart = seq.toBeats ((double) transport.getProperty ("loopPoint1", 0.0));
-    snapshot->loopEnd = seq.toBeats ((double) transport.getProperty ("loopPoint2", 0.0));
-    return snapshot;
+    return owner.noteBeatPositions (getInternalSequence());
 }
 
 void TempoSequence::endRemap (const RemapSnapshot& snapshot)
 {
     invalidate();
-    const auto& seq = getInternalSequence();
-
-    auto transport = edit.state.getChildWithName ("TRANSPORT");
-    if (transport.hasProperty ("loopPoint1") || transport.hasProperty ("loopPoint2"))
-    {
-        transport.setProperty ("loopPoint1", seq.toTime (snapshot.loopStart), nullptr);
-        transport.setProperty ("loopPoint2", seq.toTime (snapshot.loopEnd), nullptr);
-    }
-
-    for (auto& c : snapshot.clips)
-    {
-        auto& clip = *c.clip;
-
-        if (clip.getClipTrack() == nullptr || (int) clip.state.getProperty ("sync", 0) == 1)
-            continue;
-
-        const auto old = clip.getPosition();
-        const double start = seq.toTime (c.start), end = seq.toTime (c.end);
-
-        if (std::abs (start - old.time.start) + std::abs (end - old.time.end) <= 0.001)
-            continue;
-
-        const bool isWave = dynamic_cast<AudioClipBase*> (&clip) != nullptr;
-
-        if (isWave && ! (bool) clip.state.getProperty ("autoTempo", false))
-        {
-            clip.setStart (TimePosition::fromSeconds (start), false, true);
-            continue;
-        }
-
-        const double contentStart = seq.toTime (c.contentStart);
-        clip.setPosition ({ TimeRange::between (start, end), juce::jmax (0.0, start - contentStart) });
-    }
+    owner.restoreBeatPositions (snapshot, getInternalSequence());
 }
 
 } // namespace daw

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "daw/tempo/TempoMap.h"
+#include "daw/tempo/TempoSequenceOwner.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 
 namespace daw
 {
 
-class Edit;
 class TempoSequence;
 
 /** One "TEMPO" child of the tempo sequence. */
@@ -53,7 +53,7 @@ public:
 class TempoSequence : private juce::ValueTree::Listener
 {
 public:
-    explicit TempoSequence (Edit&);
+    explicit TempoSequence (TempoSequenceOwner&);
     ~TempoSequence() override;
 
     /** Adopts the tree (not a copy) as the sequence's state: adds a tempo and a time signature when
@@ -77,13 +77,12 @@ public:
 
     /** Called before a change that moves beats in time: everything that should keep its beat
         position is noted, and put back by the matching endRemap. */
-    struct RemapSnapshot;
+    using RemapSnapshot = TempoSequenceOwner::BeatSnapshot;
     std::unique_ptr<RemapSnapshot> beginRemap() const;
     void endRemap (const RemapSnapshot&);
 
-    Edit& edit;
-
 private:
+    TempoSequenceOwner& owner;
     juce::ValueTree state;
     mutable std::unique_ptr<tempo::Sequence> map;
     juce::OwnedArray<TempoSetting> tempoObjects;
