@@ -3,7 +3,7 @@
 #include "daw/engine/EngineBehaviour.h"
 #include "daw/engine/UIBehaviour.h"
 #include "daw/engine/PluginManager.h"
-#include "daw/engine/PropertyStorage.h"
+#include "daw/PropertyStorage.h"
 #include "daw/engine/TemporaryFileManager.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
