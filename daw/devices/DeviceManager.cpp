@@ -1,5 +1,4 @@
 #include "daw/devices/DeviceManager.h"
-#include "daw/engine/Engine.h"
 
 namespace daw
 {
@@ -19,8 +18,8 @@ namespace
     const juce::Identifier inEnabledAttribute ("inEnabled");
 }
 
-DeviceManager::DeviceManager (Engine& e)
-    : engine (e),
+DeviceManager::DeviceManager (PropertyStorage& storage)
+    : propertyStorage (storage),
       enabledWaveInputChannels (defaultEnabledWaveInputChannels()),
       midiInputLister ([] { return juce::MidiInput::getAvailableDevices(); })
 {
@@ -103,7 +102,7 @@ void DeviceManager::saveSettings()
     if (auto audioState = deviceManager.createStateXml())
         root.addChildElement (audioState.release());
 
-    engine.getPropertyStorage().setCustomProperty (settingsProperty, root.toString());
+    propertyStorage.setCustomProperty (settingsProperty, root.toString());
 
     if (settingsFile == juce::File())
         return;
@@ -118,7 +117,7 @@ std::unique_ptr<juce::XmlElement> DeviceManager::loadSettings()
 {
     auto root = settingsFile.existsAsFile()
                     ? juce::parseXML (settingsFile)
-                    : juce::parseXML (engine.getPropertyStorage().getCustomProperty (settingsProperty).toString());
+                    : juce::parseXML (propertyStorage.getCustomProperty (settingsProperty).toString());
 
     if (root == nullptr || ! root->hasTagName (settingsTag.toString()))
         return {};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "daw/PropertyStorage.h"
 #include "daw/devices/AudioCallbackClient.h"
 #include "daw/devices/AudioCallbackClientList.h"
 #include "daw/devices/MidiInputDevice.h"
@@ -14,7 +15,6 @@
 namespace daw
 {
 
-class Engine;
 
 /** The engine's devices: the JUCE audio device manager, one audio callback that serves every
     active playback context, and the wave and MIDI input devices made from the open device.
@@ -29,7 +29,8 @@ class DeviceManager : public juce::ChangeBroadcaster,
                       private juce::Timer
 {
 public:
-    explicit DeviceManager (Engine&);
+    /** Keeps its settings in the given store (the engine's) besides the settings file. */
+    explicit DeviceManager (PropertyStorage&);
     ~DeviceManager() override;
 
     //==============================================================================
@@ -98,10 +99,10 @@ public:
     juce::TimeSliceThread& getRecordingWriterThread()      { return recordingWriterThread; }
 
     //==============================================================================
-    Engine& engine;
     juce::AudioDeviceManager deviceManager;
 
 private:
+    PropertyStorage& propertyStorage;
     AudioCallbackClientList clients;
     juce::TimeSliceThread recordingWriterThread { "Recording writer" };
 

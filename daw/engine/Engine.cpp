@@ -18,7 +18,7 @@ Engine::Engine (const juce::String& appName,
     audioFormatManager->registerBasicFormats();
     audioFileCache = std::make_unique<AudioFileCache> (*audioFormatManager);
     pluginManager = std::make_unique<PluginManager> (*this);
-    deviceManager = std::make_unique<DeviceManager> (*this);
+    deviceManager = std::make_unique<DeviceManager> (*propertyStorage);
 }
 
 Engine::~Engine()

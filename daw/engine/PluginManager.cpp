@@ -6,7 +6,8 @@ namespace daw
 
 PluginManager::PluginManager (Engine& e) : engine (e)
 {
-    registerBuiltInPlugins (*this);
+    for (auto& type : getBuiltInPluginTypes())
+        registerType (type.typeName, type.create);
 }
 
 void PluginManager::registerType (const juce::String& typeName, Factory factory)

@@ -1,6 +1,5 @@
 #include "daw/plugins/BuiltInPlugins.h"
 
-#include "daw/engine/PluginManager.h"
 #include "daw/plugins/CompressorPlugin.h"
 #include "daw/plugins/EqualiserPlugin.h"
 #include "daw/plugins/LevelMeterPlugin.h"
@@ -10,13 +9,27 @@
 namespace daw
 {
 
-void registerBuiltInPlugins (PluginManager& manager)
+namespace
 {
-    manager.createBuiltInType<VolumeAndPanPlugin>();
-    manager.createBuiltInType<LevelMeterPlugin>();
-    manager.createBuiltInType<ReverbPlugin>();
-    manager.createBuiltInType<EqualiserPlugin>();
-    manager.createBuiltInType<CompressorPlugin>();
+    /** T is registered under T::xmlTypeName and built with (const PluginCreationInfo&). */
+    template <class T>
+    BuiltInPluginType typeOf()
+    {
+        return { T::xmlTypeName, [] (const PluginCreationInfo& info) -> Plugin::Ptr { return new T (info); } };
+    }
+}
+
+const std::vector<BuiltInPluginType>& getBuiltInPluginTypes()
+{
+    static const std::vector<BuiltInPluginType> types {
+        typeOf<VolumeAndPanPlugin>(),
+        typeOf<LevelMeterPlugin>(),
+        typeOf<ReverbPlugin>(),
+        typeOf<EqualiserPlugin>(),
+        typeOf<CompressorPlugin>()
+    };
+
+    return types;
 }
 
 } // namespace daw

@@ -1,12 +1,21 @@
 #pragma once
 
+#include "daw/Plugin.h"
+
+#include <vector>
+
 namespace daw
 {
 
-class PluginManager;
+/** One plugin type that comes with the layer: its type name and how to build one. */
+struct BuiltInPluginType
+{
+    juce::String typeName;
+    Plugin::Ptr (*create) (const PluginCreationInfo&);
+};
 
-/** Registers the built-in plugin types ("volume", "level", "reverb", "4bandEq", "compressor")
-    with a plugin manager; called once by the manager itself. */
-void registerBuiltInPlugins (PluginManager&);
+/** The built-in plugin types ("volume", "level", "reverb", "4bandEq", "compressor"), which every
+    plugin manager registers when it is created. A new built-in plugin adds itself here. */
+const std::vector<BuiltInPluginType>& getBuiltInPluginTypes();
 
 } // namespace daw
