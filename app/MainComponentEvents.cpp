@@ -4,7 +4,7 @@
 #include "engine/MessageThreadCall.h"
 #include "protocol/RequestValue.h"
 
-#include "daw/devices/DeviceManager.h"
+#include "daw/daw.h"
 
 juce::Result MainComponent::updateSongTrack (TrackId track, const RequestValue& settings)
 {

@@ -1,6 +1,22 @@
 #pragma once
 
-// Everything the engine uses from the multitrack layer.
+/*  The multitrack layer (namespace daw), as the engine and the application see it: include this
+    header and nothing below it. The layer is built from the bottom up, and no folder includes a
+    folder above it:
+
+      model      the edit (its value tree is the single source of truth), tracks, clips, plugin lists
+      playback   transport, playback contexts, input-device instances, the play head
+      render     offline rendering through the same graph as playback
+      graph      the immutable render graph the audio thread plays
+      recording  recorded MIDI, recording files and their names
+      devices    the device manager, audio and MIDI inputs, the device callback's client list
+      plugins    the built-in plugins and their parameters
+      engine     the root object: behaviours, plugin types, devices, settings, scratch space
+      tempo      tempo and time-signature sequences
+      (base)     time types, item ids, selection, Plugin, PropertyStorage
+*/
+
+// Base types
 #include "daw/TimeTypes.h"
 #include "daw/EditItemID.h"
 #include "daw/Selectable.h"
@@ -8,7 +24,31 @@
 #include "daw/Plugin.h"
 #include "daw/PluginWindowState.h"
 #include "daw/ValueTreeAllEventListener.h"
+#include "daw/SmartThumbnail.h"
+
+// The engine object and its behaviours
 #include "daw/engine/Engine.h"
+#include "daw/engine/EngineBehaviour.h"
+#include "daw/engine/UIBehaviour.h"
+
+// Tempo
+#include "daw/tempo/TempoMap.h"
+#include "daw/tempo/TempoSequence.h"
+
+// Built-in plugins
+#include "daw/plugins/VolumeAndPanPlugin.h"
+#include "daw/plugins/LevelMeterPlugin.h"
+#include "daw/plugins/ReverbPlugin.h"
+#include "daw/plugins/EqualiserPlugin.h"
+#include "daw/plugins/CompressorPlugin.h"
+
+// Devices
+#include "daw/devices/DeviceManager.h"
+#include "daw/devices/InputDevice.h"
+#include "daw/devices/MidiInputDevice.h"
+#include "daw/devices/WaveInputDevice.h"
+
+// The edit model
 #include "daw/model/Edit.h"
 #include "daw/model/EditUtilities.h"
 #include "daw/model/Track.h"
@@ -19,6 +59,9 @@
 #include "daw/model/WaveAudioClip.h"
 #include "daw/model/MidiList.h"
 #include "daw/model/AudioFile.h"
-#include "daw/tempo/TempoSequence.h"
+
+// Playback, recording and rendering
+#include "daw/playback/TransportControl.h"
+#include "daw/playback/EditPlaybackContext.h"
+#include "daw/playback/InputDeviceInstance.h"
 #include "daw/render/Renderer.h"
-#include "daw/SmartThumbnail.h"

@@ -1,6 +1,6 @@
 #include "engine/EditWrapper.h"
 
-#include "daw/playback/TransportControl.h"
+#include "daw/daw.h"
 
 EditWrapper::EditWrapper (const daw::Edit::Options& options, const char* contextName)
     : daw::Edit (options),

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "daw/model/AudioTrack.h"
-#include "daw/model/Edit.h"
+#include "daw/daw.h"
 
 #include <memory>
 

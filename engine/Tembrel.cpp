@@ -3,7 +3,7 @@
 #include "engine/TembrelEngineBehaviour.h"
 #include "engine/synth/SoundfontSynth.h"
 
-#include "daw/devices/DeviceManager.h"
+#include "daw/daw.h"
 
 Tembrel::Tembrel (daw::UIBehaviour* uiBehaviour)
 {

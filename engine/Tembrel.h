@@ -5,11 +5,7 @@
 #include "engine/Position.h"
 #include "engine/devices/DeviceState.h"
 
-#include "daw/SelectionManager.h"
-#include "daw/devices/MidiInputDevice.h"
-#include "daw/engine/Engine.h"
-#include "daw/model/AudioTrack.h"
-#include "daw/playback/TransportControl.h"
+#include "daw/daw.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_audio_devices/juce_audio_devices.h>

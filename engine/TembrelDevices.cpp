@@ -4,7 +4,7 @@
 #include "engine/devices/DevicesJson.h"
 #include "engine/devices/MidiDeviceEntries.h"
 
-#include "daw/devices/DeviceManager.h"
+#include "daw/daw.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "daw/engine/EngineBehaviour.h"
+#include "daw/daw.h"
 
 /** How the engine wants the multitrack layer to behave: bypassed plugins leave the playback graph,
     and a beat is always a quarter note, so every beat conversion counts crotchets. */

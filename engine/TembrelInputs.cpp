@@ -1,9 +1,7 @@
 #include "engine/Tembrel.h"
 #include "engine/recording/TrackInputs.h"
 
-#include "daw/devices/DeviceManager.h"
-#include "daw/playback/EditPlaybackContext.h"
-#include "daw/playback/InputDeviceInstance.h"
+#include "daw/daw.h"
 
 namespace
 {

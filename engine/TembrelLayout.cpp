@@ -3,10 +3,7 @@
 #include "engine/layout/TrackProperties.h"
 #include "engine/synth/SoundfontSynth.h"
 
-#include "daw/devices/DeviceManager.h"
-#include "daw/model/EditUtilities.h"
-#include "daw/model/MidiClip.h"
-#include "daw/playback/InputDeviceInstance.h"
+#include "daw/daw.h"
 
 // The song edit, top to bottom: the click track, the synthesiser tracks, the audio tracks, the
 // backing tracks and then the MIDI tracks. The listener edit: click, audio, MIDI.

@@ -2,8 +2,7 @@
 #include "engine/MessageThreadCall.h"
 #include "engine/TimeConversion.h"
 
-#include "daw/devices/DeviceManager.h"
-#include "daw/playback/EditPlaybackContext.h"
+#include "daw/daw.h"
 
 namespace
 {

@@ -2,8 +2,7 @@
 
 #include "engine/Position.h"
 
-#include "daw/model/Edit.h"
-#include "daw/tempo/TempoMap.h"
+#include "daw/daw.h"
 
 /** Conversions of a Position on an edit's tempo map. None adds the lead-in: the operations do.
     Beats are quarter notes. Message thread (they read the edit's tempo sequence). A unit code

@@ -1,6 +1,6 @@
 #include "engine/clips/ClipLookup.h"
 
-#include "daw/model/EditUtilities.h"
+#include "daw/daw.h"
 
 void clearTrackClips (daw::AudioTrack& track)
 {

@@ -1,9 +1,6 @@
 #pragma once
 
-#include "daw/model/AudioTrack.h"
-#include "daw/model/Edit.h"
-#include "daw/model/MidiClip.h"
-#include "daw/model/WaveAudioClip.h"
+#include "daw/daw.h"
 
 // Finding and removing the clips of a track. Message thread only.
 

@@ -1,6 +1,6 @@
 #include "engine/json/MidiNotesJson.h"
 
-#include "daw/model/MidiList.h"
+#include "daw/daw.h"
 
 std::ostream& writeMidiNotesJson (std::ostream& out, const daw::MidiList& list)
 {

@@ -1,6 +1,6 @@
 #include "engine/layout/TrackProperties.h"
 
-#include "daw/plugins/VolumeAndPanPlugin.h"
+#include "daw/daw.h"
 
 namespace
 {

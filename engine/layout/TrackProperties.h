@@ -1,6 +1,6 @@
 #pragma once
 
-#include "daw/model/AudioTrack.h"
+#include "daw/daw.h"
 
 /** The MIDI channel (1 to 16) on which a track's MIDI reaches its synthesiser, kept in the track's
     state as "midiChannel"; 0 when none is given or there is no track. */

@@ -2,7 +2,7 @@
 
 #include "engine/EditWrapper.h"
 
-#include "daw/playback/InputDeviceInstance.h"
+#include "daw/daw.h"
 
 #include <vector>
 

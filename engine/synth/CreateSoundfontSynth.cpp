@@ -1,6 +1,6 @@
 #include "SoundfontSynth.h"
 
-#include "daw/model/Edit.h"
+#include "daw/daw.h"
 
 daw::Plugin::Ptr createSoundfontSynth (daw::Edit& edit, double gain, bool drums)
 {

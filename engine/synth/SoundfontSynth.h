@@ -1,6 +1,6 @@
 #pragma once
 
-#include "daw/Plugin.h"
+#include "daw/daw.h"
 #include "NoteRetuner.h"
 
 #include <fluidsynth.h>
