@@ -11,7 +11,7 @@ namespace
     struct DeviceManagerTest : public ::testing::Test
     {
         daw::Engine engine { "DeviceTests" };
-        daw::DeviceManager devices { engine };
+        daw::DeviceManager devices { engine.getPropertyStorage() };
     };
 }
 
@@ -135,7 +135,7 @@ TEST_F (DeviceManagerTest, SavedSettingsBringBackTheEnabledWaveInputs)
     devices.saveSettings();
     ASSERT_TRUE (file.getFile().existsAsFile());
 
-    daw::DeviceManager other (engine);
+    daw::DeviceManager other (engine.getPropertyStorage());
     other.setSettingsFile (file.getFile());
     auto audioState = other.loadSettings();
 
@@ -145,7 +145,7 @@ TEST_F (DeviceManagerTest, SavedSettingsBringBackTheEnabledWaveInputs)
     EXPECT_FALSE (other.isWaveInputChannelEnabled (2));
     EXPECT_TRUE (other.isWaveInputChannelEnabled (3));
 
-    daw::DeviceManager withoutFile (engine);   // the engine's property storage holds them too
+    daw::DeviceManager withoutFile (engine.getPropertyStorage());   // the engine's property storage holds them too
     withoutFile.loadSettings();
     EXPECT_FALSE (withoutFile.isWaveInputChannelEnabled (0));
     EXPECT_TRUE (withoutFile.isWaveInputChannelEnabled (3));

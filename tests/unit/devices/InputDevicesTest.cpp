@@ -27,7 +27,7 @@ namespace
     struct InputDevicesTest : public ::testing::Test
     {
         daw::Engine engine { "DeviceTests" };
-        daw::DeviceManager devices { engine };
+        daw::DeviceManager devices { engine.getPropertyStorage() };
     };
 }
 
