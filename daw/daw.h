@@ -24,7 +24,7 @@
 #include "daw/Plugin.h"
 #include "daw/PluginWindowState.h"
 #include "daw/ValueTreeAllEventListener.h"
-#include "daw/SmartThumbnail.h"
+#include "daw/model/SmartThumbnail.h"
 
 // The engine object and its behaviours
 #include "daw/engine/Engine.h"

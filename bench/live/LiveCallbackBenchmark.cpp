@@ -11,7 +11,7 @@
 #include "SongAgainstFluidSynth.h"
 #include "daw/daw.h"
 #include "daw/devices/DeviceManager.h"
-#include "daw/devices/TestAudioDeviceType.h"
+#include "support/TestAudioDeviceType.h"
 #include "daw/playback/InputDeviceInstance.h"
 #include "daw/playback/TransportControl.h"
 #include "engine/synth/SoundfontSynth.h"

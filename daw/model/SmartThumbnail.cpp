@@ -1,4 +1,4 @@
-#include "daw/SmartThumbnail.h"
+#include "daw/model/SmartThumbnail.h"
 #include "daw/engine/Engine.h"
 
 namespace daw

@@ -1,4 +1,4 @@
-#include "daw/devices/TestAudioDeviceType.h"
+#include "support/TestAudioDeviceType.h"
 
 namespace daw
 {

@@ -1,6 +1,6 @@
 #include "DawTestHelpers.h"
 #include "AudioMeasure.h"
-#include "daw/SmartThumbnail.h"
+#include "daw/model/SmartThumbnail.h"
 
 namespace daw::test
 {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "daw/devices/DeviceManager.h"
-#include "daw/devices/TestAudioDeviceType.h"
+#include "support/TestAudioDeviceType.h"
 
 #include <gtest/gtest.h>
 

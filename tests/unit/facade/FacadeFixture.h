@@ -3,7 +3,7 @@
 #include "engine/Tembrel.h"
 #include "support/LogCapture.h"
 
-#include "daw/devices/TestAudioDeviceType.h"
+#include "support/TestAudioDeviceType.h"
 
 #include <gtest/gtest.h>
 
