@@ -41,7 +41,7 @@ bool MainComponent::updateAudioDeviceList (bool force)
     if (changed || force)
     {
         juce::Logger::writeToLog ("updateAudioDeviceList Audio device list is changed, so publishing it...");
-        publishText (audioStatusChangeNotification (getDevicesJson (true, false)));
+        publishText (audioStatusChangeNotification (getDevicesJson (DevicesJsonParts::audio, DevicesJsonParts::noMidi)));
     }
 
     return changed;
@@ -55,7 +55,7 @@ bool MainComponent::updateMidiDeviceList (bool force)
     {
         updateMidiInputs();
         juce::Logger::writeToLog ("MIDI device list changed");
-        publishText (midiStatusChangeNotification (getDevicesJson (false, true)));
+        publishText (midiStatusChangeNotification (getDevicesJson (DevicesJsonParts::noAudio, DevicesJsonParts::midi)));
     }
 
     return changed;

@@ -48,9 +48,9 @@ void MainComponent::rewind()
     auto& song = songEdit->getTransport();
 
     if (listener.isPlaying())
-        listener.stop (false, false, true, false);
+        listener.stop (daw::TransportControl::keepRecordings);
     else if (song.isPlaying())
-        song.stop (false, false, true, false);
+        song.stop (daw::TransportControl::keepRecordings);
     else
         setPlaybackPosition (ContextIds::song, { 0.0, TimeUnit::seconds });
 }
@@ -62,9 +62,9 @@ void MainComponent::stopPlaying()
     auto& song = songEdit->getTransport();
 
     if (listener.isPlaying())
-        listener.stop (false, false, true, false);
+        listener.stop (daw::TransportControl::keepRecordings);
     else if (song.isPlaying())
-        song.stop (true, true, true, false);
+        song.stop (daw::TransportControl::discardRecordingsClearDevices);
 }
 
 void MainComponent::playbackContextChanged()

@@ -29,5 +29,14 @@ namespace ContextIds
     constexpr ContextId listener = 1;
 }
 
+/** The two flags of getDevicesJson, by name: getDevicesJson (audio, noMidi). */
+namespace DevicesJsonParts
+{
+    constexpr bool audio = true;
+    constexpr bool noAudio = false;
+    constexpr bool midi = true;
+    constexpr bool noMidi = false;
+}
+
 /** Both edits place protocol time 0 at this edit time, leaving room for a recording pre-roll. */
 constexpr double leadInSeconds = 4.0;

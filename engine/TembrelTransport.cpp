@@ -10,7 +10,7 @@ namespace
     void stopBeforeStart (daw::TransportControl& transport)
     {
         if (transport.isPlaying())
-            transport.stop (true, true, true, false);
+            transport.stop (daw::TransportControl::discardRecordingsClearDevices);
     }
 
     /** Plays a range of the edit, in protocol time: looping repeats it from where the transport
@@ -49,7 +49,11 @@ namespace
     void stopIfBusy (daw::TransportControl& transport, bool discardRecordings)
     {
         if (transport.isPlaying() || transport.isRecording())
-            transport.stop (discardRecordings, false, true, false);
+        {
+            daw::TransportControl::StopOptions options;
+            options.discardRecordings = discardRecordings;
+            transport.stop (options);
+        }
     }
 }
 

@@ -220,7 +220,7 @@ void TransportControl::record (bool, bool allowRecordingIfNoInputsArmed)
     if (! canPlay())
         return;
 
-    stop (false, false);
+    stop (keepRecordings);
 
     if (userDragging)
         return;
@@ -379,7 +379,7 @@ void TransportControl::timerCallback()
     // The play head stops by itself at the end of its range (a section, the edit limit) or never
     // starts (a loop too short to play).
     if (! head.isPlaying())
-        stop (false, false);
+        stop (keepRecordings);
 }
 
 void TransportControl::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
@@ -393,7 +393,7 @@ void TransportControl::valueTreePropertyChanged (juce::ValueTree& tree, const ju
             return;
 
         if (recording)
-            stop (false, false);
+            stop (keepRecordings);
 
         // Read from the tree: the cached values may not have heard of the change yet.
         const double written = tree[positionId];
@@ -413,7 +413,7 @@ void TransportControl::valueTreePropertyChanged (juce::ValueTree& tree, const ju
     else if (property == loopingId)
     {
         if (recording)
-            stop (false, false);
+            stop (keepRecordings);
     }
     else if (property == endToEndId)
     {

@@ -58,6 +58,27 @@ public:
     void stop (bool discardRecordings, bool clearDevices, bool canSendMMCStop = true,
                bool invertReturnToStartPosSelection = false);
 
+    /** The four choices of a stop together, so that a call site names them. */
+    struct StopOptions
+    {
+        bool discardRecordings = false;
+        bool clearDevices = false;
+        bool canSendMMCStop = true;
+        bool invertReturnToStartPosSelection = false;
+    };
+
+    /** Keeps what was recorded; the input devices keep their state. */
+    static constexpr StopOptions keepRecordings { false, false, true, false };
+    /** Keeps what was recorded and clears the input devices. */
+    static constexpr StopOptions keepRecordingsClearDevices { false, true, true, false };
+    /** Throws away what was recorded and clears the input devices. */
+    static constexpr StopOptions discardRecordingsClearDevices { true, true, true, false };
+
+    void stop (const StopOptions& o)
+    {
+        stop (o.discardRecordings, o.clearDevices, o.canSendMMCStop, o.invertReturnToStartPosSelection);
+    }
+
     bool isPlaying() const noexcept                 { return playing.load(); }
     bool isRecording() const noexcept               { return recording.load(); }
 

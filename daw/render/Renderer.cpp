@@ -33,7 +33,7 @@ bool Renderer::renderToFile (const juce::String& taskDescription, const juce::Fi
     // Nothing plays while a render runs, and the edit's own live graph lets go of its plugins so
     // that the render initialises them afresh.
     for (auto* e : edit.engine.getEdits())
-        e->getTransport().stop (false, true);
+        e->getTransport().stop (TransportControl::keepRecordingsClearDevices);
 
     edit.getTransport().freePlaybackContext();
 

@@ -4,5 +4,5 @@
 
 std::string devicesCommand (Tembrel& engine, const RequestValue&)
 {
-    return dataReply (engine.getDevicesJson (true, true));
+    return dataReply (engine.getDevicesJson (DevicesJsonParts::audio, DevicesJsonParts::midi));
 }
