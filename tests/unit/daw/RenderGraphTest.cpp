@@ -197,7 +197,7 @@ TEST_F (SynthEdit, EveryEventArrivesOnceWhateverTheBlockSizes)
     EXPECT_EQ (synth->numNoteOffs, 32);
 }
 
-TEST_F (SynthEdit, ClipStateInTheOriginalXmlFormatPlays)
+TEST_F (SynthEdit, ClipStateInTheClientsXmlFormatPlays)
 {
     synth->state.setProperty ("channel", 2, nullptr);
     auto tree = treeFromXml ("<MIDICLIP><SEQUENCE ver='1' channelNumber='2'>"
