@@ -19,8 +19,7 @@ Tembrel::Tembrel (daw::UIBehaviour* uiBehaviour)
     inputLevelMeter = audioDevices.getInputLevelGetter();
     audioDevices.initialiseWithDefaultDevices (4, 2);
 
-    for (auto* type : audioDevices.getAvailableDeviceTypes())
-        deviceState.hostNames.add (type->getTypeName());
+    deviceLists.readHostNames (audioDevices);
 
     audioDevices.addChangeListener (this);
 
@@ -59,11 +58,7 @@ Tembrel::~Tembrel()
     stopTimer (midiDeviceTimerId);
     stopTimer (inputLevelTimerId);
 
-    {
-        const juce::ScopedLock sl (deviceListLock);
-        deviceState.midiInputs.clear();
-        deviceState.midiOutputs.clear();
-    }
+    deviceLists.clearMidi();
 
     keyboardState.removeListener (this);
 

@@ -3,7 +3,7 @@
 #include "engine/EditWrapper.h"
 #include "engine/EngineTypes.h"
 #include "engine/Position.h"
-#include "engine/devices/DeviceState.h"
+#include "engine/devices/DeviceLists.h"
 
 #include "daw/daw.h"
 
@@ -174,8 +174,7 @@ protected:
     daw::VirtualMidiInputDevice* virtualMidiInput = nullptr;
     juce::MidiKeyboardState keyboardState;
     juce::AudioDeviceManager::LevelMeter::Ptr inputLevelMeter;
-    DeviceState deviceState;
-    juce::CriticalSection deviceListLock;
+    DeviceLists deviceLists;                    // the device lists and their lock
     const int numSynthTracks = 2;
     const int numAudioTracks = 4;
     const int numBackingTracks = 3;
