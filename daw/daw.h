@@ -1,19 +1,19 @@
 #pragma once
 
 /*  The multitrack layer (namespace daw), as the engine and the application see it: include this
-    header and nothing below it. The layer is built from the bottom up, and no folder includes a
-    folder above it:
+    header and nothing below it. Top to bottom, no folder includes a folder above it:
 
-      model      the edit (its value tree is the single source of truth), tracks, clips, plugin lists
-      playback   transport, playback contexts, input-device instances, the play head
       render     offline rendering through the same graph as playback
+      playback   transport, playback contexts, input-device instances, the play head
       graph      the immutable render graph the audio thread plays
-      recording  recorded MIDI, recording files and their names
+      model      the edit (its value tree is the single source of truth), tracks, clips, plugin lists
+      engine     the root object: behaviours, plugin types, devices, settings, scratch space
       devices    the device manager, audio and MIDI inputs, the device callback's client list
       plugins    the built-in plugins and their parameters
-      engine     the root object: behaviours, plugin types, devices, settings, scratch space
+      recording  recorded MIDI, recording files and their names
       tempo      tempo and time-signature sequences
       (base)     time types, item ids, selection, Plugin, PropertyStorage
+    tests/layers/check_layers.py keeps this order.
 */
 
 // Base types
