@@ -204,10 +204,18 @@ juce::Result Tembrel::insertSongClip (TrackId trackId, const juce::ValueTree& cl
             return juce::Result::fail ("badTrack");
 
         const double editStart = position + leadInSeconds;
+        auto clip = canInsertClipState (clipState, editStart) ? insertClipState (*track, clipState, name, editStart, length)
+                                                              : nullptr;
 
-        if (! canInsertClipState (clipState, editStart)
-             || insertClipState (*track, clipState, name, editStart, length) == nullptr)
+        if (clip == nullptr)
             return juce::Result::fail ("couldNotInsertClip");
+
+        // A MIDI clip plays on its track's channel of the synthesiser, as every MIDI clip of the
+        // song does once the tracks are routed; on another channel it would sound with another
+        // track's program and level.
+        if (auto* midiClip = dynamic_cast<daw::MidiClip*> (clip.get()))
+            if (const int channel = getTrackMidiChannel (track); channel > 0)
+                midiClip->getSequence().setMidiChannel (daw::MidiChannel (channel));
 
         return ok;
     });
