@@ -1,4 +1,5 @@
 #include "ClipsFixture.h"
+#include "TestFiles.h"
 
 #include "support/LogCapture.h"
 #include "support/TinySoundFont.h"
@@ -7,30 +8,6 @@ using namespace clipstests;
 
 namespace
 {
-    /** A 440 Hz sine of the given amplitude, 16-bit stereo at 44.1 kHz. */
-    juce::File writeSineWav (const juce::File& file, float amplitude, double seconds)
-    {
-        file.deleteFile();
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::OutputStream> stream (file.createOutputStream().release());
-        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), 44100.0, 2, 16, {}, 0));
-        EXPECT_NE (writer, nullptr);
-        stream.release();
-
-        const int n = (int) (seconds * 44100.0);
-        juce::AudioBuffer<float> buffer (2, n);
-
-        for (int i = 0; i < n; ++i)
-        {
-            auto v = amplitude * (float) std::sin (juce::MathConstants<double>::twoPi * 440.0 * i / 44100.0);
-            buffer.setSample (0, i, v);
-            buffer.setSample (1, i, v);
-        }
-
-        writer->writeFromAudioSampleBuffer (buffer, 0, n);
-        return file;
-    }
-
     double decibels (double ratio)   { return 20.0 * std::log10 (ratio); }
 
     /** Magnitude of one frequency in channel 0 over [from, to) seconds (Goertzel). */
