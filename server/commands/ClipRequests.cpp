@@ -10,6 +10,62 @@ namespace
     {
         return juce::String::fromUTF8 (value.toStdString().c_str());
     }
+
+    /** Turns the tick times of a track of the file into seconds through the file's tempo map,
+        giving what juce::MidiFile::convertTimestampTicksToSeconds gives: 120 bpm until the first
+        tempo event, the last of several tempo events at one tick winning. It walks the tempo map
+        once alongside the track instead of from its start for every event, which matters for
+        files of many thousands of notes. */
+    void convertTicksToSeconds (const juce::MidiFile& file, juce::MidiMessageSequence& track)
+    {
+        const auto timeFormat = file.getTimeFormat();
+
+        if (timeFormat < 0)
+        {
+            const double ticksPerSecond = -(timeFormat >> 8) * (timeFormat & 0xff);
+
+            for (auto* event : track)
+                event->message.setTimeStamp (event->message.getTimeStamp() / ticksPerSecond);
+
+            return;
+        }
+
+        juce::MidiMessageSequence tempoEvents;
+        file.findAllTempoEvents (tempoEvents);
+
+        const double tickLength = 1.0 / (timeFormat & 0x7fff);
+        double secondsPerTick = 0.5 * tickLength, lastTempoTick = 0.0, secondsAtLastTempo = 0.0, previousTick = 0.0;
+        int nextTempo = 0;
+
+        for (auto* event : track)
+        {
+            const double tick = event->message.getTimeStamp();
+
+            // Tracks are in time order; should one not be, start the walk again.
+            if (tick < previousTick)
+            {
+                secondsPerTick = 0.5 * tickLength;
+                lastTempoTick = secondsAtLastTempo = 0.0;
+                nextTempo = 0;
+            }
+
+            previousTick = tick;
+
+            for (; nextTempo < tempoEvents.getNumEvents(); ++nextTempo)
+            {
+                const auto& tempo = tempoEvents.getEventPointer (nextTempo)->message;
+
+                if (tempo.getTimeStamp() >= tick)
+                    break;
+
+                secondsAtLastTempo += (tempo.getTimeStamp() - lastTempoTick) * secondsPerTick;
+                lastTempoTick = tempo.getTimeStamp();
+                secondsPerTick = tickLength * tempo.getTempoSecondsPerQuarterNote();
+            }
+
+            event->message.setTimeStamp (secondsAtLastTempo + (tick - lastTempoTick) * secondsPerTick);
+        }
+    }
 }
 
 std::string readClipName (const RequestValue& request)
@@ -76,7 +132,7 @@ std::string readSongTrackParam (const RequestValue& request, TrackId& out)
     return {};
 }
 
-std::string readSongMidiSequence (const RequestValue& request, juce::MidiFile& file, juce::MidiMessageSequence& out)
+std::string readSongMidiSequence (const RequestValue& request, const juce::MidiFile& file, juce::MidiMessageSequence& out)
 {
     // A type 1 file keeps its tempo map in track 0 and its music from track 1 on; a file with a
     // single track (type 0) keeps everything there.
@@ -93,14 +149,13 @@ std::string readSongMidiSequence (const RequestValue& request, juce::MidiFile& f
     if (! parseTimeUnit (request["unit"], unit, TimeUnit::beats))
         return errorReply ("badUnit");
 
+    out = *file.getTrack (trackIndex);
+
     if (unit == TimeUnit::beats)
     {
-        file.convertTimestampTicksToSeconds();
-        out = *file.getTrack (trackIndex);
+        convertTicksToSeconds (file, out);
         return {};
     }
-
-    out = *file.getTrack (trackIndex);
 
     if (unit == TimeUnit::milliseconds)
         for (auto* event : out)

@@ -37,9 +37,9 @@ std::string readSongTrackParam (const RequestValue& request, TrackId& out);
 
 /** insertSongClip's MIDI form: the file's second track (the only track of a file that has just
     one), with times in seconds from the clip's start as "unit" says: "beats" (the default) reads
-    the file's ticks through its own tempo map (converting the file's times in place), "ms" reads
-    ticks as milliseconds and "s" as seconds. */
-std::string readSongMidiSequence (const RequestValue& request, juce::MidiFile& file, juce::MidiMessageSequence& out);
+    the file's ticks through its own tempo map, "ms" reads ticks as milliseconds and "s" as
+    seconds. */
+std::string readSongMidiSequence (const RequestValue& request, const juce::MidiFile& file, juce::MidiMessageSequence& out);
 
 /** setSongTempo's "xml": a "TEMPOSEQUENCE" tree. */
 std::string readTempoSequenceRequest (const RequestValue& request, juce::ValueTree& out);

@@ -193,3 +193,32 @@ namespace
         EXPECT_EQ (out.getNumChildren(), 1);
     }
 }
+
+TEST (SongMidiSequence, BeatsGiveTheSecondsJuceGivesForRealFilesWithManyTempoChanges)
+{
+    auto files = juce::File ("/usr/share/games/openttd/baseset/openmsx").findChildFiles (juce::File::findFiles, false, "*.mid");
+    ASSERT_FALSE (files.isEmpty()) << "script/setup installs openttd-openmsx";
+    RequestText request ("{}");
+
+    for (auto& f : files)
+    {
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (f.loadFileAsData (bytes));
+        juce::MidiFile file;
+        std::string reason;
+        ASSERT_TRUE (readStandardMidiFile (std::string (static_cast<const char*> (bytes.getData()), bytes.getSize()),
+                                           file, reason)) << reason;
+
+        juce::MidiMessageSequence ours;
+        ASSERT_EQ (readSongMidiSequence (request.root(), file, ours), "");
+
+        auto juces = file;
+        juces.convertTimestampTicksToSeconds();
+        auto& expected = *juces.getTrack (1);
+        ASSERT_EQ (ours.getNumEvents(), expected.getNumEvents());
+
+        for (int i = 0; i < ours.getNumEvents(); ++i)
+            ASSERT_NEAR (ours.getEventPointer (i)->message.getTimeStamp(), expected.getEventPointer (i)->message.getTimeStamp(), 1.0e-9)
+                << f.getFileName() << " event " << i;
+    }
+}
