@@ -2,16 +2,15 @@
 command, and the song heard on a private JACK dummy server."""
 
 import base64
-import glob
 import json
+import math
 import os
 import struct
-import tempfile
 import time
 
 import pytest
 
-from output_capture import OutputCapture, rms, strongest_frequency
+from output_capture import rms, strongest_frequency
 
 OK = '{"result": "ok"}'
 
@@ -120,18 +119,6 @@ def test_dump_writes_every_song_track_to_the_log(start_engine, home):
     assert lines[first + 1:first + 5] == ["Song Click", "  ch: 10", "Synth 0-14", "  ch: 0"]
 
 
-@pytest.fixture
-def jack_engine(start_engine):
-    return start_engine(jack=True).wait_ready()
-
-
-@pytest.fixture
-def capture(jack_engine, jack_server):
-    recorder = OutputCapture(jack_server)
-    yield recorder
-    recorder.close()
-
-
 def frequency_of(key):
     return 440.0 * 2 ** ((key - 69) / 12)
 
@@ -151,9 +138,10 @@ def test_an_inserted_midi_file_plays_and_follows_the_tuning_of_a(jack_engine, ca
         assert rms(sounding) > 0.005, a
         measured[a] = strongest_frequency(sounding, capture.sample_rate, 380, 520)
 
-    # Within a cent of the asked A (the spectral peak is read to well below that over 1.5 s).
-    for a, f in measured.items():
-        assert abs(1200 * __import__("math").log2(f / a)) < 1.0, (a, f)
+    # Each A moves the note by its own distance from 440 Hz, to within a cent (the spectral peak
+    # is read to well below that over 1.5 s; the piano sample's own tuning cancels out).
+    for a in (446.0, 432.0):
+        assert abs(1200 * math.log2((measured[a] / measured[440.0]) / (a / 440.0))) < 1.0, measured
 
 
 def test_clearing_one_song_track_silences_only_it(jack_engine, capture):

@@ -1,6 +1,8 @@
 #include "TestFiles.h"
 #include "ClipsFixture.h"
 
+#include "support/MidiFileBytes.h"
+
 namespace clipstests
 {
 
@@ -56,25 +58,15 @@ namespace midibytes
 {
     namespace
     {
-        std::string bytes (std::initializer_list<int> values)
-        {
-            std::string s;
+        using tembrel::test::midiBytes;
+        using tembrel::test::midiChunk;
 
-            for (auto v : values)
-                s.push_back ((char) v);
-
-            return s;
-        }
-
-        std::string chunk (const char* type, const std::string& body)
-        {
-            const auto n = body.size();
-            return std::string (type, 4) + bytes ({ (int) (n >> 24) & 0xff, (int) (n >> 16) & 0xff, (int) (n >> 8) & 0xff, (int) n & 0xff }) + body;
-        }
+        std::string bytes (std::initializer_list<int> values)     { return midiBytes (values); }
+        std::string chunk (const char* type, const std::string& body) { return midiChunk (type, body); }
 
         std::string header (int format, int numTracks, int division = 480, const char* type = "MThd")
         {
-            return chunk (type, bytes ({ 0, format, 0, numTracks, (division >> 8) & 0xff, division & 0xff }));
+            return tembrel::test::midiHeader (format, numTracks, division, type);
         }
 
         const std::string tempoTrack = bytes ({ 0, 0xff, 0x51, 3, 0x07, 0xa1, 0x20, 0, 0xff, 0x2f, 0 });

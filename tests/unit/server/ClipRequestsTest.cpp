@@ -1,4 +1,5 @@
 #include "support/LogCapture.h"
+#include "support/MidiFileBytes.h"
 #include "RequestText.h"
 #include "server/commands/ClipRequests.h"
 #include "server/request/StandardMidiFile.h"
@@ -7,25 +8,13 @@
 
 namespace
 {
-    std::string bytes (std::initializer_list<int> values)
-    {
-        std::string s;
+    std::string bytes (std::initializer_list<int> values)         { return tembrel::test::midiBytes (values); }
+    std::string chunk (const char* type, const std::string& body)   { return tembrel::test::midiChunk (type, body); }
 
-        for (auto v : values)
-            s.push_back ((char) v);
-
-        return s;
-    }
-
-    std::string chunk (const char* type, const std::string& body)
-    {
-        const auto n = body.size();
-        return std::string (type, 4) + bytes ({ (int) (n >> 24) & 0xff, (int) (n >> 16) & 0xff, (int) (n >> 8) & 0xff, (int) n & 0xff }) + body;
-    }
-
+    /** The division as its two bytes, so that SMPTE divisions can be written. */
     std::string header (int format, int numTracks, int divisionHigh = 0x01, int divisionLow = 0xe0)
     {
-        return chunk ("MThd", bytes ({ 0, format, 0, numTracks, divisionHigh, divisionLow }));
+        return tembrel::test::midiHeader (format, numTracks, (divisionHigh << 8) | divisionLow);
     }
 
     const std::string endOfTrack = bytes ({ 0, 0xff, 0x2f, 0 });
