@@ -4,6 +4,8 @@
 #include "server/request/RequestParsers.h"
 #include "server/request/StandardMidiFile.h"
 
+#include <cmath>
+
 namespace
 {
     juce::String textOf (const RequestValue& value)
@@ -164,6 +166,39 @@ std::string readSongMidiSequence (const RequestValue& request, const juce::MidiF
     return {};
 }
 
+namespace
+{
+    bool isFiniteProperty (const juce::ValueTree& v, const char* name)
+    {
+        return ! v.hasProperty (name) || std::isfinite ((double) v.getProperty (name));
+    }
+
+    bool isPositiveProperty (const juce::ValueTree& v, const char* name)
+    {
+        return ! v.hasProperty (name) || (double) v.getProperty (name) > 0.0;
+    }
+
+    /** Tempos and time signatures the edit can count with: a tempo of 0 or less, or a value that
+        is no finite number, would leave no way to turn beats into time. */
+    bool hasUsableSettings (const juce::ValueTree& tempoSequence)
+    {
+        for (auto child : tempoSequence)
+        {
+            for (auto name : { "bpm", "startBeat", "curve", "numerator", "denominator" })
+                if (! isFiniteProperty (child, name))
+                    return false;
+
+            if (child.hasType ("TEMPO") && ! isPositiveProperty (child, "bpm"))
+                return false;
+
+            if (child.hasType ("TIMESIG") && (! isPositiveProperty (child, "numerator") || ! isPositiveProperty (child, "denominator")))
+                return false;
+        }
+
+        return true;
+    }
+}
+
 std::string readTempoSequenceRequest (const RequestValue& request, juce::ValueTree& out)
 {
     auto xml = request["xml"];
@@ -174,7 +209,7 @@ std::string readTempoSequenceRequest (const RequestValue& request, juce::ValueTr
     // Any other tree would take the tempo sequence's place in the edit without being one.
     auto state = juce::ValueTree::fromXml (textOf (xml));
 
-    if (! state.hasType ("TEMPOSEQUENCE"))
+    if (! state.hasType ("TEMPOSEQUENCE") || ! hasUsableSettings (state))
         return errorReply ("invalidTempoSequence");
 
     out = state;

@@ -41,5 +41,6 @@ std::string readSongTrackParam (const RequestValue& request, TrackId& out);
     seconds. */
 std::string readSongMidiSequence (const RequestValue& request, const juce::MidiFile& file, juce::MidiMessageSequence& out);
 
-/** setSongTempo's "xml": a "TEMPOSEQUENCE" tree. */
+/** setSongTempo's "xml": a "TEMPOSEQUENCE" tree whose tempos are above 0 bpm, whose time
+    signatures count more than 0 beats of more than 0, and whose values are finite numbers. */
 std::string readTempoSequenceRequest (const RequestValue& request, juce::ValueTree& out);

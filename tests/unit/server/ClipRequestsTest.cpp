@@ -177,6 +177,12 @@ namespace
         EXPECT_EQ (readTempoSequenceRequest (RequestText (R"({"xml":5})").root(), out), R"({"result": "error", "error":"missingParam","param":"xml"})");
         EXPECT_EQ (readTempoSequenceRequest (RequestText (R"({"xml":"<TRACK/>"})").root(), out), R"({"result": "error", "error":"invalidTempoSequence"})");
         EXPECT_EQ (readTempoSequenceRequest (RequestText (R"({"xml":"no"})").root(), out), R"({"result": "error", "error":"invalidTempoSequence"})");
+        for (auto bad : { R"(<TEMPO bpm=\"0\"/>)", R"(<TEMPO bpm=\"-3\"/>)", R"(<TEMPO bpm=\"fast\"/>)",
+                          R"(<TEMPO bpm=\"90\" startBeat=\"inf\"/>)", R"(<TEMPO bpm=\"90\" curve=\"nan\"/>)",
+                          R"(<TIMESIG numerator=\"0\"/>)", R"(<TIMESIG denominator=\"-4\"/>)" })
+            EXPECT_EQ (readTempoSequenceRequest (RequestText (std::string (R"({"xml":"<TEMPOSEQUENCE>)") + bad + R"(</TEMPOSEQUENCE>"})").root(), out),
+                       R"({"result": "error", "error":"invalidTempoSequence"})") << bad;
+
         EXPECT_FALSE (out.isValid());
         EXPECT_EQ (readTempoSequenceRequest (RequestText (R"({"xml":"<TEMPOSEQUENCE><TEMPO bpm=\"90\"/></TEMPOSEQUENCE>"})").root(), out), "");
         EXPECT_EQ (out.getNumChildren(), 1);
