@@ -14,6 +14,7 @@ void MainComponent::addChildren()
         addAndMakeVisible (label);
     }
 
+    debugButton.onClick = [this] { dumpSongTracks(); };
     rewindButton.onClick = [this] { rewind(); };
     playButton.onClick = [this] { stopPlaying(); };
 

@@ -1,9 +1,197 @@
 #include "engine/Tembrel.h"
-#include "protocol/ErrorCodes.h"
+#include "engine/MessageThreadCall.h"
+#include "protocol/RequestValue.h"
+#include "engine/layout/TrackProperties.h"
+#include "engine/midi/ChannelSettingMessages.h"
+#include "engine/settings/TrackSettings.h"
 
-// Tempo and song-track settings are not built yet: every operation fails, changing nothing.
+#include "daw/model/Edit.h"
+#include "daw/model/EditUtilities.h"
 
-juce::Result Tembrel::updateSongTrack (TrackId, const RequestValue&)    { return errorResult (ErrorCode::notImplemented); }
-bool Tembrel::setSongTempo (const juce::ValueTree&)                     { return false; }
-bool Tembrel::setListenerTempo (double)                                 { return false; }
-void Tembrel::dumpSongTracks()                                          {}
+/*  Tempo and song-track settings. MIDI and backing tracks make no sound of their own, so their
+    level, pan, program and tuning travel as MIDI to the synthesiser that plays them; the click
+    track and the audio tracks are set through their fader. */
+
+namespace
+{
+    bool isSongAudioTrack (TrackId id)
+    {
+        return id >= TrackIds::firstAudio && id < TrackIds::firstBacking;
+    }
+
+    /** Tracks that are set through their fader rather than through their synthesiser's channel. */
+    bool hasOwnFader (TrackId id)
+    {
+        return id == TrackIds::click || isSongAudioTrack (id);
+    }
+
+    void inject (daw::AudioTrack& track, const juce::Array<juce::MidiMessage>& messages)
+    {
+        for (auto& m : messages)
+            track.injectLiveMidiMessage (m, 0);
+    }
+
+    juce::String noPluginText (TrackId id, const char* what)
+    {
+        return "Track " + juce::String (id) + " has no " + what + " plugin";
+    }
+
+    /** Runs apply on the track's last plugin of the type named by the key, when the settings
+        hold an object under the key; a missing plugin is logged and refused. */
+    template <typename PluginType, typename Apply>
+    juce::String applyToPlugin (daw::AudioTrack& track, TrackId id, const RequestValue& settings,
+                                const char* key, const char* what, Apply&& apply)
+    {
+        auto value = settings[key];
+
+        if (! value.isObject())
+            return {};
+
+        auto* plugin = track.pluginList.findLastOfType<PluginType>();
+
+        if (plugin == nullptr)
+        {
+            juce::Logger::writeToLog (noPluginText (id, what));
+            return "noSuchPlugin";
+        }
+
+        apply (*plugin, value);
+        return {};
+    }
+}
+
+bool Tembrel::setSongTempo (const juce::ValueTree& tempoSequence)
+{
+    callOnMessageThread ([&]
+    {
+        const juce::ScopedLock sl (songLock);
+        songEdit->tempoSequence.setState (tempoSequence, true);
+    });
+
+    return true;
+}
+
+bool Tembrel::setListenerTempo (double bpm)
+{
+    callOnMessageThread ([&]
+    {
+        const juce::ScopedLock sl (listenerLock);
+
+        if (auto* tempo = listenerEdit->tempoSequence.getTempo (0))
+            tempo->setBpm (bpm);
+    });
+
+    return true;
+}
+
+juce::Result Tembrel::updateSongTrack (TrackId id, const RequestValue& settings)
+{
+    const auto error = callOnMessageThread ([&]() -> juce::String
+    {
+        auto* track = getTrackById (id);
+
+        if (track == nullptr)
+        {
+            juce::Logger::writeToLog ("updateSongTrack: bad track " + juce::String (id));
+            return "badTrack";
+        }
+
+        const int channel = getTrackMidiChannel (track);
+        const bool audio = isSongAudioTrack (id);
+
+        if (! audio && channel == 0)
+            return "noChannelAssigned";
+
+        if (auto volume = settings["volume"]; volume.isNumber())
+        {
+            const double v = juce::jlimit (0.0, 1.0, volume.getNumber());
+
+            if (hasOwnFader (id))
+                setTrackVolume (*track, (float) v);
+            else
+                inject (*track, makeVolumeMessages (v, channel));
+        }
+
+        if (auto pan = settings["pan"]; pan.isNumber())
+        {
+            const double p = juce::jlimit (-1.0, 1.0, pan.getNumber());
+
+            if (hasOwnFader (id))
+                setTrackPan (*track, (float) p);
+            else
+                inject (*track, makePanMessages (p, channel));
+        }
+
+        if (auto program = settings["program"]; program.isInteger() && ! audio)
+        {
+            const int p = program.getInteger();
+
+            if (p < 0 || p > 127)
+                return "badProgram";
+
+            track->injectLiveMidiMessage (juce::MidiMessage::programChange (channel, p), 0);
+        }
+
+        if (auto a = settings["a"]; a.isNumber() && ! audio)
+        {
+            const double hertz = a.getNumber();
+
+            if (hertz < 400.0 || hertz > 500.0)
+                return "badA";
+
+            const auto tuning = ChannelTuning::forFrequencyOfA (hertz);
+            juce::Logger::writeToLog ("f0 " + juce::String (tuning.noteNumber) + " " + juce::String (tuning.coarse));
+            inject (*track, makeChannelTuningMessages (tuning, channel));
+        }
+
+        if (auto mode = settings["mode"]; mode.isString())
+        {
+            const bool drum = equalsString (mode, "drum");
+
+            if (! drum && ! equalsString (mode, "normal"))
+                return "badMode";
+
+            if (setDrumTrack (*track, drum))
+                routeMidiTracksToSynths();
+        }
+
+        if (auto mute = settings["mute"]; mute.isBool())
+            track->setMute (mute.isTrue());
+
+        if (auto color = settings["color"]; color.isString())
+        {
+            const auto colour = juce::Colour::fromString (juce::String (color.toStdString()));
+            track->setColour (colour);
+
+            for (auto* clip : track->getClips())
+                clip->setColour (colour);
+        }
+
+        if (! audio)
+            return {};
+
+        if (auto e = applyToPlugin<daw::ReverbPlugin> (*track, id, settings, "reverb", "reverb", setReverbParams); e.isNotEmpty())
+            return e;
+
+        if (auto e = applyToPlugin<daw::CompressorPlugin> (*track, id, settings, "compressor", "compressor", setCompressorParams); e.isNotEmpty())
+            return e;
+
+        return applyToPlugin<daw::EqualiserPlugin> (*track, id, settings, "eq", "eq", setEqualiserParams);
+    });
+
+    return error.isEmpty() ? juce::Result::ok() : juce::Result::fail (error);
+}
+
+void Tembrel::dumpSongTracks()
+{
+    callOnMessageThread ([this]
+    {
+        juce::Logger::writeToLog ("=== SONG TRACKS ===");
+
+        for (auto* track : daw::getAudioTracks (*songEdit))
+        {
+            juce::Logger::writeToLog (track->getName());
+            juce::Logger::writeToLog ("  ch: " + juce::String (getTrackMidiChannel (track)));
+        }
+    });
+}

@@ -17,10 +17,18 @@ namespace
         { "stop",          stopCommand },
         { "setSongPosition",     setSongPositionCommand },
         { "setListenerPosition", setListenerPositionCommand },
+        { "clearSongClips",      clearSongClipsCommand },
+        { "clearListenerClips",  clearListenerClipsCommand },
+        { "insertListenerClip",  insertListenerClipCommand },
+        { "insertSongClip",      insertSongClipCommand },
         { "playing?",      isPlayingCommand },
         { "devices",       devicesCommand },
+        { "loadAudioFile",    loadAudioFileCommand },
+        { "setSongTempo",     setSongTempoCommand },
+        { "setListenerTempo", setListenerTempoCommand },
         { "setListenerInput", setListenerInputCommand },
         { "setMasterTuning",  setMasterTuningCommand },
+        { "updateSongTrack",  updateSongTrackCommand },
         { "midi",          midiCommand },
         { "noteOn",        noteOnCommand },
         { "noteOff",       noteOffCommand },
@@ -29,6 +37,7 @@ namespace
         { "followInputLevel", followInputLevelCommand },
         { "echo",          echoCommand },
         { "publish",       publishCommand },
+        { "dump",          dumpCommand },
     };
 }
 

@@ -75,12 +75,16 @@ int MidiList::getNumNotes() const
 
 void MidiList::addNote (int pitch, BeatPosition start, BeatDuration length, int velocity, int colourIndex)
 {
-    juce::ValueTree note ("NOTE");
-    note.setProperty ("p", juce::jlimit (0, 127, pitch), nullptr);
-    note.setProperty ("b", start.inBeats(), nullptr);
-    note.setProperty ("l", juce::jmax (0.0, length.inBeats()), nullptr);
-    note.setProperty ("v", juce::jlimit (0, 127, velocity), nullptr);
-    note.setProperty ("c", juce::jlimit (0, 127, colourIndex), nullptr);
+    // Identifiers made once: a file's worth of notes would otherwise look each name up in the
+    // string pool five times per note.
+    static const juce::Identifier noteType ("NOTE"), p ("p"), b ("b"), l ("l"), v ("v"), c ("c");
+
+    juce::ValueTree note (noteType);
+    note.setProperty (p, juce::jlimit (0, 127, pitch), nullptr);
+    note.setProperty (b, start.inBeats(), nullptr);
+    note.setProperty (l, juce::jmax (0.0, length.inBeats()), nullptr);
+    note.setProperty (v, juce::jlimit (0, 127, velocity), nullptr);
+    note.setProperty (c, juce::jlimit (0, 127, colourIndex), nullptr);
     state.appendChild (note, undoManager);
 }
 

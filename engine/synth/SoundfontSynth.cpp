@@ -29,6 +29,25 @@ namespace
 
         juce::ignoreUnused (done);
     }
+
+    /** A controller change. FluidSynth applies a registered parameter when its data entry MSB
+        (controller 6) arrives, with the LSB (controller 38) it holds at that moment, and only
+        stores an LSB that comes later. Senders give the MSB first and then the LSB (as the fine
+        tuning of a channel does), so an LSB applies the parameter again with both halves. */
+    void controllerChange (fluid_synth_t* synth, int channel, int controller, int value) noexcept
+    {
+        constexpr int dataEntryMsb = 6, dataEntryLsb = 38;
+
+        fluid_synth_cc (synth, channel, controller, value);
+
+        if (controller == dataEntryLsb)
+        {
+            int msb = 0;
+
+            if (fluid_synth_get_cc (synth, channel, dataEntryMsb, &msb) == FLUID_OK)
+                fluid_synth_cc (synth, channel, dataEntryMsb, msb);
+        }
+    }
 }
 
 //==============================================================================
@@ -356,7 +375,7 @@ void SoundfontSynth::handleMidiMessage (const juce::uint8* data, int numBytes) n
 
         case 0x80:  fluid_synth_noteoff (synth, channel, data1); break;
         case 0xc0:  fluid_synth_program_change (synth, channel, data1); break;
-        case 0xb0:  fluid_synth_cc (synth, channel, data1, data2); break;
+        case 0xb0:  controllerChange (synth, channel, data1, data2); break;
         case 0xe0:  fluid_synth_pitch_bend (synth, channel, data1 | (data2 << 7)); break;
         case 0xd0:  fluid_synth_channel_pressure (synth, channel, data1); break;
         default:    break;  // polyphonic aftertouch

@@ -21,6 +21,19 @@ std::string pauseContextCommand (Tembrel&, const RequestValue&);
 std::string resumeContextCommand (Tembrel&, const RequestValue&);
 std::string followInputLevelCommand (Tembrel&, const RequestValue&);
 
+// ClipCommands.cpp
+std::string clearSongClipsCommand (Tembrel&, const RequestValue&);
+std::string clearListenerClipsCommand (Tembrel&, const RequestValue&);
+std::string insertListenerClipCommand (Tembrel&, const RequestValue&);
+std::string insertSongClipCommand (Tembrel&, const RequestValue&);
+std::string loadAudioFileCommand (Tembrel&, const RequestValue&);
+
+// SongSettingsCommands.cpp
+std::string setSongTempoCommand (Tembrel&, const RequestValue&);
+std::string setListenerTempoCommand (Tembrel&, const RequestValue&);
+std::string updateSongTrackCommand (Tembrel&, const RequestValue&);
+std::string dumpCommand (Tembrel&, const RequestValue&);
+
 // DeviceCommands.cpp
 std::string devicesCommand (Tembrel&, const RequestValue&);
 

@@ -171,3 +171,18 @@ def start_engine(request, display, home):
 @pytest.fixture
 def engine(start_engine):
     return start_engine().wait_ready()
+
+
+@pytest.fixture
+def jack_engine(start_engine):
+    """An engine playing through the module's private JACK server."""
+    return start_engine(jack=True).wait_ready()
+
+
+@pytest.fixture
+def capture(jack_engine, jack_server):
+    """Records what the engine plays."""
+    from output_capture import OutputCapture
+    recorder = OutputCapture(jack_server)
+    yield recorder
+    recorder.close()

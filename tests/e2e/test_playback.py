@@ -7,7 +7,7 @@ import time
 
 import pytest
 
-from output_capture import OutputCapture, rms, strongest_frequency
+from output_capture import rms, strongest_frequency
 
 OK = '{"result": "ok"}'
 # Generous: notifications come from the message thread, which may be busy on a loaded machine.
@@ -32,18 +32,6 @@ def next_notification(subscriber, wanted, timeout=NOTIFICATION_TIMEOUT_S):
 
 def is_full_time(message):
     return message["msg"] == "time" and "songPos" in message
-
-
-@pytest.fixture
-def jack_engine(start_engine):
-    return start_engine(jack=True).wait_ready()
-
-
-@pytest.fixture
-def capture(jack_engine, jack_server):
-    recorder = OutputCapture(jack_server)
-    yield recorder
-    recorder.close()
 
 
 def play_note(engine, capture, tone, seconds=1.0):

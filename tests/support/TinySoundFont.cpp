@@ -105,14 +105,19 @@ juce::MemoryBlock makeTinySoundFont()
     {
         auto smpl = w.begin ("smpl");
 
-        for (int i = 0; i < sampleLength; ++i)
+        // The sine, then the brighter tone: the same fundamental with a strong third harmonic.
+        for (int sample = 0; sample < 2; ++sample)
         {
-            auto phase = juce::MathConstants<double>::twoPi * (double) (i % samplesPerCycle) / samplesPerCycle;
-            w.u16 ((int) std::lround (16000.0 * std::sin (phase)));
-        }
+            for (int i = 0; i < sampleLength; ++i)
+            {
+                auto phase = juce::MathConstants<double>::twoPi * (double) (i % samplesPerCycle) / samplesPerCycle;
+                auto value = sample == 0 ? std::sin (phase) : 0.6 * std::sin (phase) + 0.4 * std::sin (3.0 * phase);
+                w.u16 ((int) std::lround (16000.0 * value));
+            }
 
-        for (int i = 0; i < zeroPadding; ++i)
-            w.u16 (0);
+            for (int i = 0; i < zeroPadding; ++i)
+                w.u16 (0);
+        }
 
         w.end (smpl);
     }
@@ -120,15 +125,17 @@ juce::MemoryBlock makeTinySoundFont()
 
     auto pdta = w.beginList ("LIST", "pdta");
     {
-        // Two presets, one zone each, both pointing at instrument 0.
+        // Three presets, one zone each: "Sine" and "Kit" play instrument 0, "Bright" (program 1)
+        // instrument 1.
         auto phdr = w.begin ("phdr");
         writePresetHeader (w, "Sine", 0, 0, 0);
         writePresetHeader (w, "Kit", 0, 128, 1);
-        writePresetHeader (w, "EOP", 0, 0, 2);
+        writePresetHeader (w, "Bright", 1, 0, 2);
+        writePresetHeader (w, "EOP", 0, 0, 3);
         w.end (phdr);
 
         auto pbag = w.begin ("pbag");
-        for (int zone = 0; zone <= 2; ++zone)
+        for (int zone = 0; zone <= 3; ++zone)
         {
             w.u16 (zone);   // one generator per zone
             w.u16 (0);
@@ -141,10 +148,10 @@ juce::MemoryBlock makeTinySoundFont()
         w.end (pmod);
 
         auto pgen = w.begin ("pgen");
-        for (int zone = 0; zone < 2; ++zone)
+        for (int instrument : { 0, 0, 1 })
         {
             w.u16 (genInstrument);
-            w.u16 (0);
+            w.u16 (instrument);
         }
         w.u16 (0);
         w.u16 (0);
@@ -153,15 +160,18 @@ juce::MemoryBlock makeTinySoundFont()
         auto inst = w.begin ("inst");
         w.name20 ("Sine");
         w.u16 (0);
-        w.name20 ("EOI");
+        w.name20 ("Bright");
         w.u16 (1);
+        w.name20 ("EOI");
+        w.u16 (2);
         w.end (inst);
 
         auto ibag = w.begin ("ibag");
-        w.u16 (0);
-        w.u16 (0);
-        w.u16 (3);
-        w.u16 (0);
+        for (int firstGenerator : { 0, 3, 6 })
+        {
+            w.u16 (firstGenerator);     // three generators per zone
+            w.u16 (0);
+        }
         w.end (ibag);
 
         auto imod = w.begin ("imod");
@@ -170,28 +180,35 @@ juce::MemoryBlock makeTinySoundFont()
         w.end (imod);
 
         auto igen = w.begin ("igen");
-        w.u16 (genKeyRange);
-        w.u8 (0);
-        w.u8 (127);
-        w.u16 (genSampleModes);
-        w.u16 (1);                  // loop continuously
-        w.u16 (genSampleId);
-        w.u16 (0);
+        for (int sampleId : { 0, 1 })
+        {
+            w.u16 (genKeyRange);
+            w.u8 (0);
+            w.u8 (127);
+            w.u16 (genSampleModes);
+            w.u16 (1);              // loop continuously
+            w.u16 (genSampleId);
+            w.u16 (sampleId);
+        }
         w.u16 (0);
         w.u16 (0);
         w.end (igen);
 
         auto shdr = w.begin ("shdr");
-        w.name20 ("Sine440");
-        w.u32 (0);
-        w.u32 ((juce::uint32) sampleLength);
-        w.u32 ((juce::uint32) loopStart);
-        w.u32 ((juce::uint32) loopEnd);
-        w.u32 ((juce::uint32) TinySoundFont::sampleRate);
-        w.u8 (TinySoundFont::rootKey);
-        w.u8 (0);
-        w.u16 (0);
-        w.u16 (1);                  // mono sample
+        for (int sample = 0; sample < 2; ++sample)
+        {
+            const auto first = (juce::uint32) (sample * (sampleLength + zeroPadding));
+            w.name20 (sample == 0 ? "Sine440" : "Bright440");
+            w.u32 (first);
+            w.u32 (first + (juce::uint32) sampleLength);
+            w.u32 (first + (juce::uint32) loopStart);
+            w.u32 (first + (juce::uint32) loopEnd);
+            w.u32 ((juce::uint32) TinySoundFont::sampleRate);
+            w.u8 (TinySoundFont::rootKey);
+            w.u8 (0);
+            w.u16 (0);
+            w.u16 (1);              // mono sample
+        }
         w.name20 ("EOS");
         for (int i = 0; i < 26; ++i)
             w.u8 (0);
