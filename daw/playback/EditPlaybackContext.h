@@ -58,6 +58,8 @@ public:
     /** Drops the renderer; playback goes silent until allocateRenderer. */
     void releaseRenderer();
     bool isRendererAllocated() const;
+    /** Read-ahead misses of the current renderer's wave clips (see EditRenderer). */
+    int getNumStreamUnderruns() const                       { return ownedRenderer != nullptr ? ownedRenderer->getNumStreamUnderruns() : 0; }
 
     //==============================================================================
     juce::Array<InputDeviceInstance*> getAllInputs() const;

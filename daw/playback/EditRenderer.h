@@ -26,6 +26,9 @@ public:
         isPlaying false, so that live MIDI sounds; clips then stay silent. */
     virtual void renderAdding (juce::int64 editSample, int numSamples, bool isPlaying,
                                float* const* outputs, int numOutputChannels, int outputOffset) noexcept = 0;
+
+    /** Blocks in which a wave clip's audio had not been read from disk in time (played as silence). */
+    virtual int getNumStreamUnderruns() const noexcept   { return 0; }
 };
 
 /** Builds the renderer of an edit's current state (message thread). */

@@ -1,5 +1,8 @@
 #include "daw/playback/GraphEditRenderer.h"
 #include "daw/graph/RenderGraph.h"
+#include "daw/engine/Engine.h"
+#include "daw/model/Edit.h"
+#include "daw/playback/TransportControl.h"
 
 namespace daw
 {
@@ -7,6 +10,11 @@ namespace daw
 GraphEditRenderer::GraphEditRenderer (Edit& e) : edit (e) {}
 
 GraphEditRenderer::~GraphEditRenderer() = default;
+
+double GraphEditRenderer::currentEditTime() const
+{
+    return edit.getTransport().getCurrentPosition().inSeconds();
+}
 
 void GraphEditRenderer::prepareToPlay (double newSampleRate, int maxBlockSize)
 {
@@ -18,11 +26,20 @@ void GraphEditRenderer::prepareToPlay (double newSampleRate, int maxBlockSize)
     graph = buildRenderGraph (edit, options);
 
     if (graph != nullptr)
+    {
         graph->prepare();
+        // Wave clips stream from disk, first read from where playback goes on.
+        graph->startStreaming (edit.engine.getReadAheadThread(), currentEditTime());
+    }
 
     scratch.setSize (2, options.blockSize);
     sampleRate = newSampleRate;
     expectedNextSample = -1;
+}
+
+int GraphEditRenderer::getNumStreamUnderruns() const noexcept
+{
+    return graph != nullptr ? graph->getNumStreamUnderruns() : 0;
 }
 
 void GraphEditRenderer::renderAdding (juce::int64 editSample, int numSamples, bool isPlaying,

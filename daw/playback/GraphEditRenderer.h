@@ -20,6 +20,7 @@ public:
     void prepareToPlay (double sampleRate, int maxBlockSize) override;
     void renderAdding (juce::int64 editSample, int numSamples, bool isPlaying,
                        float* const* outputs, int numOutputChannels, int outputOffset) noexcept override;
+    int getNumStreamUnderruns() const noexcept override;
 
 private:
     Edit& edit;
@@ -28,6 +29,8 @@ private:
     double sampleRate = 0.0;
     juce::int64 expectedNextSample = -1;
     bool wasPlaying = false;
+
+    double currentEditTime() const;
 };
 
 } // namespace daw
