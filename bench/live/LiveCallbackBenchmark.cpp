@@ -153,8 +153,7 @@ int main (int argc, char** argv)
         [&] { return timeSongCallbacks (options.soundFont, pattern, options.seconds, {}, 4.0); },
         [&] { return timeSongCallbacks (options.soundFont, pattern, options.seconds, files, 4.0, &underruns); });
 
-    std::printf ("  with four audio clips (2 FLAC, 2 WAV, 44.1 kHz stereo) on the audio tracks, paced at 4x real time:
-");
+    std::printf ("  with four audio clips (2 FLAC, 2 WAV, 44.1 kHz stereo) on the audio tracks, paced at 4x real time:\n");
     std::printf ("    callback without clips: %7.3f ms, with clips: %7.3f ms, ratio %.3f (goal: at most 1.15); read-ahead misses: %d\n",
                  clipMedians.first, clipMedians.second, clipMedians.second / clipMedians.first, underruns);
 
