@@ -10,7 +10,7 @@ namespace daw
 {
 
 /** Finds, for an audio file and a device rate, the file a clip plays from disk: the source itself
-    when it is a PCM WAV or AIFF at that rate (read memory-mapped), otherwise a proxy WAV made once
+    when it is a PCM WAV or AIFF at that rate, otherwise a proxy WAV (read memory-mapped) made once
     in the engine's temporary folder (compressed formats, other rates). Nothing is decoded into
     memory whole. Used on the message thread and by offline renders, never by the audio thread. */
 class AudioFileCache

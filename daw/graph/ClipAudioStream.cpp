@@ -10,13 +10,36 @@ namespace
 }
 
 //==============================================================================
-ClipAudioStream::MappedWindow::MappedWindow (const PlayableAudio& audio)
-    : reader (createMappedReader (audio.file)),
-      length (reader != nullptr ? juce::jmin (reader->lengthInSamples, audio.lengthInSamples) : 0)
+ClipAudioStream::SourceReader::SourceReader (const PlayableAudio& audio)
 {
+    if (audio.isProxy)
+    {
+        auto mappedReader = createMappedReader (audio.file);
+        mapped = mappedReader.get();
+        reader = std::move (mappedReader);
+    }
+    else
+    {
+        juce::WavAudioFormat wav;
+        juce::AiffAudioFormat aiff;
+
+        juce::AudioFormat* formats[] = { &wav, &aiff };
+
+        for (auto* format : formats)
+        {
+            // A reader owns its stream; a format that refuses the file deletes it.
+            if (auto stream = audio.file.createInputStream())
+                reader.reset (format->createReaderFor (stream.release(), true));
+
+            if (reader != nullptr)
+                break;
+        }
+    }
+
+    length = reader != nullptr ? juce::jmin (reader->lengthInSamples, audio.lengthInSamples) : 0;
 }
 
-void ClipAudioStream::MappedWindow::read (float* const* dest, int numDest, juce::int64 sourceFrame, int numFrames)
+void ClipAudioStream::SourceReader::read (float* const* dest, int numDest, juce::int64 sourceFrame, int numFrames)
 {
     for (int ch = 0; ch < numDest; ++ch)
         juce::FloatVectorOperations::clear (dest[ch], numFrames);
@@ -29,11 +52,11 @@ void ClipAudioStream::MappedWindow::read (float* const* dest, int numDest, juce:
 
     const juce::Range<juce::int64> wanted (first, last);
 
-    if (! reader->getMappedSection().contains (wanted))
+    if (mapped != nullptr && ! mapped->getMappedSection().contains (wanted))
     {
         const auto windowEnd = juce::jmin (length, first + juce::jmax (framesPerWindow, wanted.getLength()));
 
-        if (! reader->mapSectionOfFile ({ first, windowEnd }) || ! reader->getMappedSection().contains (wanted))
+        if (! mapped->mapSectionOfFile ({ first, windowEnd }) || ! mapped->getMappedSection().contains (wanted))
             return;
     }
 
@@ -48,7 +71,7 @@ void ClipAudioStream::MappedWindow::read (float* const* dest, int numDest, juce:
 
 //==============================================================================
 ClipAudioStream::ClipAudioStream (std::shared_ptr<const PlayableAudio> a, ClipTiming t, Channels c)
-    : audio (std::move (a)), timing (t), channels (c), window (*audio)
+    : audio (std::move (a)), timing (t), channels (c), source (*audio)
 {
 }
 
@@ -76,7 +99,7 @@ void ClipAudioStream::fillFrames (float* const* dest, juce::int64 clipFrame, int
         }
 
         const int span = (int) juce::jmin ((juce::int64) left, timing.length - frame, timing.framesBeforeWrap (frame));
-        window.read (part, 2, timing.sourceFrameAt (frame), span);
+        source.read (part, 2, timing.sourceFrameAt (frame), span);
         done += span;
     }
 

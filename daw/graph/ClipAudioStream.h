@@ -15,7 +15,7 @@ namespace daw
     it from a buffer that a background thread keeps about a second ahead (startStreaming, then
     readStreamed on the audio thread, which never waits, locks or allocates: where the buffer does
     not hold the frames asked for it plays silence and asks the thread to read from a little
-    later on). Memory stays bounded: the file is mapped a window at a time. */
+    later on). Memory stays bounded: the file is read a piece at a time. */
 class ClipAudioStream : private juce::TimeSliceClient
 {
 public:
@@ -47,22 +47,25 @@ public:
     static constexpr int seekLeadFrames = 2048;
 
 private:
-    /** A window of the file mapped into memory; remapped when a read falls outside it. */
-    class MappedWindow
+    /** Reads the played file. Proxies (files of this engine's own) are mapped into memory a window
+        at a time; the user's own files are read with plain file reads, because a mapped file that
+        another program cuts short would kill the process on the next read of the lost pages. */
+    class SourceReader
     {
     public:
-        explicit MappedWindow (const PlayableAudio&);
+        explicit SourceReader (const PlayableAudio&);
         void read (float* const* dest, int numDest, juce::int64 sourceFrame, int numFrames);
 
     private:
-        std::unique_ptr<juce::MemoryMappedAudioFormatReader> reader;
+        std::unique_ptr<juce::AudioFormatReader> reader;
+        juce::MemoryMappedAudioFormatReader* mapped = nullptr;
         juce::int64 length = 0;
     };
 
     std::shared_ptr<const PlayableAudio> audio;
     const ClipTiming timing;
     const Channels channels;
-    MappedWindow window;
+    SourceReader source;
 
     // The read-ahead buffer: chunks of consecutive clip frames, each tagged with the request
     // (generation) it was read for. The thread writes, the audio thread reads and discards.

@@ -433,4 +433,42 @@ TEST_F (AudioClipFixture, CompressedAndOtherRateFilesPlayFromOneProxyWrittenWhol
     EXPECT_FALSE (proxy.existsAsFile());
 }
 
+TEST_F (AudioClipFixture, AFileCutShortWhilePlayingGoesSilentWithoutHarm)
+{
+    constexpr double rate = 44100.0;
+    const auto file = writeRampFile ("ramp.wav", rate, 4 * (int) rate);
+    ASSERT_NE (insert (file, 0.0, 4.0), nullptr);
+
+    RenderGraphOptions options;
+    options.sampleRate = rate;
+    options.usePlugins = false;
+    auto graph = buildRenderGraph (*edit, options);
+    graph->prepare();
+
+    juce::AudioBuffer<float> out (2, (int) rate);
+    auto playSecond = [&] (double start)
+    {
+        out.clear();
+        RenderBlock block;
+        block.output = &out;
+        block.numSamples = out.getNumSamples();
+        block.editTime = start;
+        graph->process (block);
+    };
+
+    playSecond (0.0);
+    EXPECT_EQ (out.getSample (0, 100), rampValue (100));
+
+    // Another program cuts the file short in place, to about its first second.
+    {
+        juce::FileOutputStream stream (file);
+        ASSERT_TRUE (stream.openedOk());
+        stream.setPosition (file.getSize() / 4);
+        ASSERT_TRUE (stream.truncate().wasOk());
+    }
+
+    playSecond (2.0);
+    EXPECT_EQ (out.getMagnitude (0, 0, out.getNumSamples()), 0.0f);
+}
+
 } // namespace daw::test
