@@ -29,7 +29,8 @@ namespace
         audio tracks, when given); negative on failure. Paced: at most `speed` times real time, as
         a device would call, so that wave clips are read ahead in time; only callbacks are timed. */
     double timeSongCallbacks (const juce::File& soundFont, const std::vector<TimedMessage>& pattern, double seconds,
-                              const juce::Array<juce::File>& clipFiles, double speed, int* underruns = nullptr)
+                              const juce::Array<juce::File>& clipFiles, double speed, int* underruns = nullptr,
+                              bool audioTrackEffects = true)
     {
         LiveRig rig (sampleRate, blockSize);
         auto& edit = *rig.edit;
@@ -37,6 +38,13 @@ namespace
         if (rig.device == nullptr || ! buildDenseSong (edit, soundFont, pattern, seconds)
             || ! addSongAudioClips (edit, clipFiles, seconds))
             return -1.0;
+
+        // Without them, what remains between the two sides is the clips' own reading and mixing.
+        if (! audioTrackEffects)
+            for (int i = 0; i < 4; ++i)
+                for (auto* plugin : daw::getAudioTracks (edit)[3 + i]->pluginList.getPlugins())
+                    if (plugin->getPluginType() != "volume" && plugin->getPluginType() != "level")
+                        plugin->setEnabled (false);
 
         auto& transport = edit.getTransport();
         transport.position = 0.0;
@@ -153,9 +161,17 @@ int main (int argc, char** argv)
         [&] { return timeSongCallbacks (options.soundFont, pattern, options.seconds, {}, 4.0); },
         [&] { return timeSongCallbacks (options.soundFont, pattern, options.seconds, files, 4.0, &underruns); });
 
+    int underrunsWithoutEffects = 0;
+    const auto plainMedians = mediansTakenInTurn (options.runs,
+        [&] { return timeSongCallbacks (options.soundFont, pattern, options.seconds, {}, 4.0, nullptr, false); },
+        [&] { return timeSongCallbacks (options.soundFont, pattern, options.seconds, files, 4.0, &underrunsWithoutEffects, false); });
+
     std::printf ("  with four audio clips (2 FLAC, 2 WAV, 44.1 kHz stereo) on the audio tracks, paced at 4x real time:\n");
     std::printf ("    callback without clips: %7.3f ms, with clips: %7.3f ms, ratio %.3f (goal: at most 1.15); read-ahead misses: %d\n",
                  clipMedians.first, clipMedians.second, clipMedians.second / clipMedians.first, underruns);
+    std::printf ("    the same with the audio tracks' reverb, equaliser and compressor bypassed (they idle on silence without clips):\n");
+    std::printf ("    callback without clips: %7.3f ms, with clips: %7.3f ms, ratio %.3f; read-ahead misses: %d\n",
+                 plainMedians.first, plainMedians.second, plainMedians.second / plainMedians.first, underrunsWithoutEffects);
 
     return liveMs > 0.0 && latency.first > 0 && files.size() == 4 && clipMedians.second > 0.0 ? 0 : 1;
 }
