@@ -118,11 +118,20 @@ void ClipAudioStream::readNow (juce::AudioBuffer<float>& dest, int destStart, ju
 }
 
 //==============================================================================
-void ClipAudioStream::startStreaming (juce::TimeSliceThread& t, juce::int64 cueFrame)
+void ClipAudioStream::startStreaming (juce::TimeSliceThread& t, juce::int64 cueFrame, juce::int64 returnFrame)
 {
     jassert (thread == nullptr);
     chunkAudio.setSize (2, framesPerChunk * numChunkSlots);
     chunkAudio.clear();
+
+    if (returnFrame >= 0 && returnFrame < timing.length)
+    {
+        returnStart = returnFrame;
+        returnLength = (int) juce::jmin ((juce::int64) returnFrames, timing.length - returnFrame);
+        returnAudio.setSize (2, returnLength);
+        float* const dest[2] = { returnAudio.getWritePointer (0), returnAudio.getWritePointer (1) };
+        fillFrames (dest, returnStart, returnLength);
+    }
 
     readerGeneration = 1;
     requestedFrame.store (juce::jlimit ((juce::int64) 0, timing.length, cueFrame));
@@ -174,11 +183,32 @@ void ClipAudioStream::fillAhead()
 int ClipAudioStream::useTimeSlice()
 {
     fillAhead();
-    return 5;
+    // Requests after a jump are served within a couple of milliseconds.
+    return 2;
+}
+
+int ClipAudioStream::playFromReturnFrames (float* left, float* right, juce::int64 frame, juce::int64 end, bool justJumped) noexcept
+{
+    const auto returnEnd = returnStart + returnLength;
+
+    if (frame < returnStart || frame >= returnEnd)
+        return 0;
+
+    const auto count = (int) (juce::jmin (end, returnEnd) - frame);
+    const auto from = (int) (frame - returnStart);
+    juce::FloatVectorOperations::copy (left, returnAudio.getReadPointer (0, from), count);
+    juce::FloatVectorOperations::copy (right, returnAudio.getReadPointer (1, from), count);
+
+    // The thread reads on from the end of the kept frames, while they play.
+    if (justJumped || lastRequestedFrame != returnEnd)
+        requestFrom (returnEnd);
+
+    return count;
 }
 
 void ClipAudioStream::requestFrom (juce::int64 clipFrame) noexcept
 {
+    lastRequestedFrame = clipFrame;
     ++readerGeneration;
     requestedFrame.store (clipFrame, std::memory_order_relaxed);
     requestedGeneration.store (readerGeneration, std::memory_order_release);
@@ -211,6 +241,17 @@ void ClipAudioStream::readStreamed (juce::AudioBuffer<float>& dest, int destStar
 
         int start1, size1, start2, size2;
         fifo.prepareToRead (1, start1, size1, start2, size2);
+
+        const bool jumpedHere = jumped && frame == clipFrame;
+
+        if (size1 == 0 || (jumpedHere && chunkStart[(size_t) start1] > frame))
+        {
+            if (const auto played = playFromReturnFrames (left + (frame - clipFrame), right + (frame - clipFrame), frame, end, jumpedHere))
+            {
+                frame += played;
+                continue;
+            }
+        }
 
         if (size1 == 0)
         {
@@ -246,7 +287,13 @@ void ClipAudioStream::readStreamed (juce::AudioBuffer<float>& dest, int destStar
                 return;
             }
 
-            // Waiting for the frames a request asked for.
+            // Waiting for the frames a request asked for (playing kept frames meanwhile).
+            if (const auto played = playFromReturnFrames (left + (frame - clipFrame), right + (frame - clipFrame), frame, end, false))
+            {
+                frame += played;
+                continue;
+            }
+
             const auto to = juce::jmin (first, end);
             silence (frame, to);
             frame = to;

@@ -32,8 +32,11 @@ public:
     void readNow (juce::AudioBuffer<float>& dest, int destStart, juce::int64 clipFrame, int numFrames);
 
     /** Fills the read-ahead buffer from cueFrame on (here, now), then keeps it filled on the thread.
-        Call once, before the audio thread first reads. */
-    void startStreaming (juce::TimeSliceThread&, juce::int64 cueFrame);
+        The first frames from returnFrame (where playback will jump back to, such as the start of
+        the transport's loop; negative for none) are also kept, for good, so that a jump there
+        plays at once while the thread reads on from after them. Call once, before the audio
+        thread first reads. */
+    void startStreaming (juce::TimeSliceThread&, juce::int64 cueFrame, juce::int64 returnFrame = -1);
 
     /** As readNow, from the read-ahead buffer; audio thread. */
     void readStreamed (juce::AudioBuffer<float>& dest, int destStart, juce::int64 clipFrame, int numFrames) noexcept;
@@ -44,7 +47,9 @@ public:
     static constexpr int framesPerChunk = 4096;
     static constexpr int numChunkSlots = 16;
     /** How far past the block that missed the read-ahead thread is asked to start. */
-    static constexpr int seekLeadFrames = 2048;
+    static constexpr int seekLeadFrames = 1024;
+    /** Frames kept from the return point: long enough for the thread to read on from after them. */
+    static constexpr int returnFrames = 16384;
 
 private:
     /** Reads the played file. Proxies (files of this engine's own) are mapped into memory a window
@@ -81,9 +86,15 @@ private:
     std::atomic<juce::uint32> servedGeneration { 0 };
     std::atomic<int> underruns { 0 };
 
+    // The frames from the return point: written before streaming starts, only read afterwards.
+    juce::AudioBuffer<float> returnAudio;
+    juce::int64 returnStart = 0;
+    int returnLength = 0;
+
     // Owned by the audio thread.
     juce::uint32 readerGeneration = 0;
     juce::int64 expectedNextFrame = -1;
+    juce::int64 lastRequestedFrame = -1;
 
     // Owned by the reading thread.
     juce::uint32 writerGeneration = 0;
@@ -94,6 +105,9 @@ private:
     void fillFrames (float* const* dest, juce::int64 clipFrame, int numFrames);
     void fillAhead();
     void requestFrom (juce::int64 clipFrame) noexcept;
+    /** Plays frames from the kept return frames, if frame is among them; the frames played. The
+        thread is asked to read on after them (again, after a jump). */
+    int playFromReturnFrames (float* left, float* right, juce::int64 frame, juce::int64 end, bool justJumped) noexcept;
     int useTimeSlice() override;
 };
 

@@ -97,19 +97,39 @@ void RenderGraph::prepare()
     prepared = true;
 }
 
-void RenderGraph::startStreaming (juce::TimeSliceThread& thread, double cueEditTime)
+void RenderGraph::startStreaming (juce::TimeSliceThread& thread, double cueEditTime, double returnEditTime)
 {
     if (streaming)
         return;
 
     const auto cueSample = (juce::int64) std::llround (cueEditTime * options.sampleRate);
+    const auto returnSample = (juce::int64) std::llround (returnEditTime * options.sampleRate);
 
+    for (auto& node : nodes)
+    {
+        for (auto& clip : node.clips)
+        {
+            if (clip.audio != nullptr)
+            {
+                const auto clipStart = (juce::int64) std::llround (clip.start * options.sampleRate);
+                // A return point before the clip means playing it from its start.
+                const auto returnFrame = returnEditTime < 0 ? -1 : juce::jmax ((juce::int64) 0, returnSample - clipStart);
+                clip.audio->startStreaming (thread, cueSample - clipStart, returnFrame);
+            }
+        }
+    }
+
+    streaming = true;
+}
+
+bool RenderGraph::hasWaveClips() const noexcept
+{
     for (auto& node : nodes)
         for (auto& clip : node.clips)
             if (clip.audio != nullptr)
-                clip.audio->startStreaming (thread, cueSample - (juce::int64) std::llround (clip.start * options.sampleRate));
+                return true;
 
-    streaming = true;
+    return false;
 }
 
 int RenderGraph::getNumStreamUnderruns() const noexcept

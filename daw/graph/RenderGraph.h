@@ -96,10 +96,12 @@ public:
 
     /** Wave clips read from disk on the thread from now on, their buffers first filled from the
         edit time playback is about to go on from (message thread, after prepare(), before the
-        audio thread gets the graph). Without this they read the disk in process(), as offline
+        audio thread gets the graph); the first moments from returnEditTime (where playback will
+        jump back to, when not negative) are kept ready as well. Without this they read the disk in process(), as offline
         renders may. */
-    void startStreaming (juce::TimeSliceThread&, double cueEditTime);
+    void startStreaming (juce::TimeSliceThread&, double cueEditTime, double returnEditTime = -1.0);
     bool isStreaming() const noexcept                    { return streaming; }
+    bool hasWaveClips() const noexcept;
 
     /** Blocks in which a streamed clip found its audio not read yet (played as silence). */
     int getNumStreamUnderruns() const noexcept;

@@ -11,9 +11,24 @@ GraphEditRenderer::GraphEditRenderer (Edit& e) : edit (e) {}
 
 GraphEditRenderer::~GraphEditRenderer() = default;
 
-double GraphEditRenderer::currentEditTime() const
+double GraphEditRenderer::returnTimeFor (const TransportControl& transport)
 {
-    return edit.getTransport().getCurrentPosition().inSeconds();
+    // Looping jumps back to the loop start; otherwise a stop goes back to where playing started
+    // (or, while stopped, where it will start).
+    if (transport.looping.get())
+        return transport.getLoopRange().start;
+
+    return transport.isPlaying() ? transport.getTimeWhenStarted() : transport.getCurrentPosition().inSeconds();
+}
+
+bool GraphEditRenderer::isCuedFor (const TransportControl& transport, double playStart) const
+{
+    if (! hasWaveClips)
+        return true;
+
+    auto near = [] (double a, double b) { return std::abs (a - b) < 1.0e-3; };
+    const bool startIsCued = playStart < 0 || near (playStart, cuedTime) || near (playStart, cuedReturnTime);
+    return startIsCued && near (returnTimeFor (transport), cuedReturnTime);
 }
 
 void GraphEditRenderer::prepareToPlay (double newSampleRate, int maxBlockSize)
@@ -29,7 +44,11 @@ void GraphEditRenderer::prepareToPlay (double newSampleRate, int maxBlockSize)
     {
         graph->prepare();
         // Wave clips stream from disk, first read from where playback goes on.
-        graph->startStreaming (edit.engine.getReadAheadThread(), currentEditTime());
+        auto& transport = edit.getTransport();
+        cuedTime = transport.getCurrentPosition().inSeconds();
+        cuedReturnTime = returnTimeFor (transport);
+        hasWaveClips = graph->hasWaveClips();
+        graph->startStreaming (edit.engine.getReadAheadThread(), cuedTime, cuedReturnTime);
     }
 
     scratch.setSize (2, options.blockSize);

@@ -21,6 +21,7 @@ public:
     void renderAdding (juce::int64 editSample, int numSamples, bool isPlaying,
                        float* const* outputs, int numOutputChannels, int outputOffset) noexcept override;
     int getNumStreamUnderruns() const noexcept override;
+    bool isCuedFor (const TransportControl&, double playStart) const override;
 
 private:
     Edit& edit;
@@ -30,7 +31,11 @@ private:
     juce::int64 expectedNextSample = -1;
     bool wasPlaying = false;
 
-    double currentEditTime() const;
+    double cuedTime = 0.0, cuedReturnTime = -1.0;
+    bool hasWaveClips = false;
+
+    /** Where wave clips are read ahead from, and where playback will jump back to (-1: nowhere). */
+    static double returnTimeFor (const TransportControl&);
 };
 
 } // namespace daw

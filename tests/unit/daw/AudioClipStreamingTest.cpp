@@ -135,4 +135,35 @@ TEST_F (StreamingFixture, CueingFillsTheBufferBeforeTheAudioThreadAsks)
     EXPECT_EQ (counter.getNumAllocations(), 0);
 }
 
+TEST_F (StreamingFixture, JumpingBackToTheLoopStartPlaysAtOnceAndOnWithoutAGap)
+{
+    const auto loopStart = (juce::int64) rate, loopEnd = (juce::int64) (2.5 * rate);
+    graph->startStreaming (engine->getReadAheadThread(), 1.0, 1.0);
+
+    int wrongBlocks = 0;
+    tembrel::test::ScopedAllocationCounter counter;
+
+    // Three laps of a transport loop, the play head wrapping in the middle of a block as it does.
+    for (int lap = 0; lap < 3; ++lap)
+    {
+        for (auto sample = loopStart; sample < loopEnd; sample += blockSize)
+        {
+            play (sample, counter);
+
+            if (! blockMatchesTheFile (sample))
+            {
+                if (wrongBlocks < 5)
+                    ADD_FAILURE() << "lap " << lap << " sample " << sample << " got " << out.getSample (0, 0) << " expected " << rampValue (sample);
+                ++wrongBlocks;
+            }
+
+            juce::Thread::sleep (1);
+        }
+    }
+
+    EXPECT_EQ (counter.getNumAllocations(), 0);
+    EXPECT_EQ (wrongBlocks, 0);
+    EXPECT_EQ (graph->getNumStreamUnderruns(), 0);
+}
+
 } // namespace daw::test
