@@ -8,13 +8,15 @@
 //
 //   live_callback_bench [--runs N] [--seconds S] [--fluid FluidR3_GM.sf2]
 
+#include "LiveRig.h"
+#include "SideBySide.h"
 #include "SongAgainstFluidSynth.h"
 #include "daw/daw.h"
 #include "daw/devices/DeviceManager.h"
 #include "support/TestAudioDeviceType.h"
+#include "SongAudioClips.h"
 #include "daw/playback/InputDeviceInstance.h"
 #include "daw/playback/TransportControl.h"
-#include "engine/synth/SoundfontSynth.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -26,41 +28,26 @@ namespace
     constexpr double sampleRate = 48000.0;
     constexpr int blockSize = 512;
 
-    /** An engine with the test device open at the benchmark's rate and block size. */
-    struct LiveRig
+    /** Mean milliseconds per callback with the song playing (and the audio files as clips on its
+        audio tracks, when given); negative on failure. Paced: at most `speed` times real time, as
+        a device would call, so that wave clips are read ahead in time; only callbacks are timed. */
+    double timeSongCallbacks (const juce::File& soundFont, const std::vector<TimedMessage>& pattern, double seconds,
+                              const juce::Array<juce::File>& clipFiles, double speed, int* underruns = nullptr,
+                              bool audioTrackEffects = true)
     {
-        LiveRig()
-        {
-            engine.getPluginManager().createBuiltInType<daw::SoundfontSynth>();
-            auto& manager = engine.getDeviceManager().deviceManager;
-            manager.addAudioDeviceType (std::make_unique<daw::TestAudioIODeviceType>());
-            manager.setCurrentAudioDeviceType ("Test", true);
-            auto setup = manager.getAudioDeviceSetup();
-            setup.sampleRate = sampleRate;
-            setup.bufferSize = blockSize;
-            manager.setAudioDeviceSetup (setup, true);
-            device = dynamic_cast<daw::TestAudioIODevice*> (manager.getCurrentAudioDevice());
-        }
-
-        ~LiveRig()
-        {
-            edit.reset();
-        }
-
-        daw::Engine engine { "LiveBench" };
-        daw::ProjectItemID id = daw::ProjectItemID::createNewID (0);
-        std::unique_ptr<daw::Edit> edit = std::make_unique<daw::Edit> (daw::Edit::Options { engine, daw::loadEditFromFile (engine, {}, id), id });
-        daw::TestAudioIODevice* device = nullptr;
-    };
-
-    /** Mean milliseconds per callback with the song playing; negative on failure. */
-    double timeLiveCallback (const juce::File& soundFont, const std::vector<TimedMessage>& pattern, double seconds)
-    {
-        LiveRig rig;
+        LiveRig rig (sampleRate, blockSize);
         auto& edit = *rig.edit;
 
-        if (rig.device == nullptr || ! buildDenseSong (edit, soundFont, pattern, seconds))
+        if (rig.device == nullptr || ! buildDenseSong (edit, soundFont, pattern, seconds)
+            || ! addSongAudioClips (edit, clipFiles, seconds))
             return -1.0;
+
+        // Without them, what remains between the two sides is the clips' own reading and mixing.
+        if (! audioTrackEffects)
+            for (int i = 0; i < 4; ++i)
+                for (auto* plugin : daw::getAudioTracks (edit)[3 + i]->pluginList.getPlugins())
+                    if (plugin->getPluginType() != "volume" && plugin->getPluginType() != "level")
+                        plugin->setEnabled (false);
 
         auto& transport = edit.getTransport();
         transport.position = 0.0;
@@ -69,28 +56,43 @@ namespace
         juce::AudioBuffer<float> in (2, blockSize), out (2, blockSize);
         in.clear();
         const int numBlocks = (int) (seconds * sampleRate / blockSize);
+        const double blockMs = blockSize / sampleRate * 1000.0;
         const auto start = juce::Time::getMillisecondCounterHiRes();
+        double callbackMs = 0.0;
 
         float peak = 0.0f;
 
         for (int b = 0; b < numBlocks; ++b)
         {
+            const auto before = juce::Time::getMillisecondCounterHiRes();
             rig.device->processBlock (in, out);
+            callbackMs += juce::Time::getMillisecondCounterHiRes() - before;
             peak = std::max (peak, out.getMagnitude (0, 0, blockSize));
+
+            if (speed > 0)
+                while (juce::Time::getMillisecondCounterHiRes() < start + (b + 1) * blockMs / speed)
+                    juce::Thread::sleep (1);
         }
 
-        const auto elapsed = juce::Time::getMillisecondCounterHiRes() - start;
+        if (underruns != nullptr)
+            *underruns = liveStreamUnderruns (edit);
+
         transport.stop (false, true);
 
         // A silent song would make a meaningless figure.
-        return peak > 0.01f ? elapsed / numBlocks : -1.0;
+        return peak > 0.01f ? callbackMs / numBlocks : -1.0;
+    }
+
+    double timeLiveCallback (const juce::File& soundFont, const std::vector<TimedMessage>& pattern, double seconds)
+    {
+        return timeSongCallbacks (soundFont, pattern, seconds, {}, 0.0);
     }
 
     /** Blocks from injecting a note on (between two callbacks) to the block with its first audible
         sample, counting that block as 1; and the sample within it. */
     std::pair<int, int> injectedNoteLatency (const juce::File& soundFont)
     {
-        LiveRig rig;
+        LiveRig rig (sampleRate, blockSize);
         auto& edit = *rig.edit;
         edit.ensureNumberOfAudioTracks (1);
         auto* track = addSoundfontSynth (edit, 0, soundFont);
@@ -151,5 +153,28 @@ int main (int argc, char** argv)
     std::printf ("  ratio callback / FluidSynth alone: %.2f (goal: at most 1.3)\n", liveMs / aloneMs);
     std::printf ("  injected note on: first audible in callback %d after the injection, at sample %d (goal: the next callback)\n",
                  latency.first, latency.second);
-    return liveMs > 0.0 && latency.first > 0 ? 0 : 1;
+
+    // The same song with a long stereo 44.1 kHz file (two FLAC, two WAV) playing on each of its
+    // four audio tracks, against the song alone; both paced at four times real time.
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("tembrel_clip_bench");
+    const auto files = writeSongAudioFiles (folder, options.seconds + 1.0);
+    const auto pattern = makeDensePattern (options.seconds);
+    int underruns = 0;
+    const auto clipMedians = mediansTakenInTurn (options.runs,
+        [&] { return timeSongCallbacks (options.soundFont, pattern, options.seconds, {}, 4.0); },
+        [&] { return timeSongCallbacks (options.soundFont, pattern, options.seconds, files, 4.0, &underruns); });
+
+    int underrunsWithoutEffects = 0;
+    const auto plainMedians = mediansTakenInTurn (options.runs,
+        [&] { return timeSongCallbacks (options.soundFont, pattern, options.seconds, {}, 4.0, nullptr, false); },
+        [&] { return timeSongCallbacks (options.soundFont, pattern, options.seconds, files, 4.0, &underrunsWithoutEffects, false); });
+
+    std::printf ("  with four audio clips (2 FLAC, 2 WAV, 44.1 kHz stereo) on the audio tracks, paced at 4x real time:\n");
+    std::printf ("    callback without clips: %7.3f ms, with clips: %7.3f ms, ratio %.3f (goal: at most 1.15); read-ahead misses: %d\n",
+                 clipMedians.first, clipMedians.second, clipMedians.second / clipMedians.first, underruns);
+    std::printf ("    the same with the audio tracks' reverb, equaliser and compressor bypassed (they idle on silence without clips):\n");
+    std::printf ("    callback without clips: %7.3f ms, with clips: %7.3f ms, ratio %.3f; read-ahead misses: %d\n",
+                 plainMedians.first, plainMedians.second, plainMedians.second / plainMedians.first, underrunsWithoutEffects);
+
+    return liveMs > 0.0 && latency.first > 0 && files.size() == 4 && clipMedians.second > 0.0 ? 0 : 1;
 }

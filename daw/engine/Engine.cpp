@@ -16,7 +16,8 @@ Engine::Engine (const juce::String& appName,
       audioFormatManager (std::make_unique<juce::AudioFormatManager>())
 {
     audioFormatManager->registerBasicFormats();
-    audioFileCache = std::make_unique<AudioFileCache> (*audioFormatManager);
+    audioFileCache = std::make_unique<AudioFileCache> (*audioFormatManager,
+                                                       temporaryFileManager->getTempDirectory());
     pluginManager = std::make_unique<PluginManager> (*this);
     deviceManager = std::make_unique<DeviceManager> (*propertyStorage);
 }
@@ -26,7 +27,22 @@ Engine::~Engine()
     // Devices stop calling back before the plugin types and caches they may reach go away.
     deviceManager.reset();
     pluginManager.reset();
+
+    if (readAheadThread != nullptr)
+        readAheadThread->stopThread (2000);
+
     audioFileCache.reset();
+}
+
+juce::TimeSliceThread& Engine::getReadAheadThread()
+{
+    if (readAheadThread == nullptr)
+    {
+        readAheadThread = std::make_unique<juce::TimeSliceThread> ("daw clip read-ahead");
+        readAheadThread->startThread (juce::Thread::Priority::high);
+    }
+
+    return *readAheadThread;
 }
 
 } // namespace daw

@@ -36,6 +36,8 @@ public:
     TemporaryFileManager& getTemporaryFileManager() const   { return *temporaryFileManager; }
     juce::AudioFormatManager& getAudioFormatManager() const { return *audioFormatManager; }
     AudioFileCache& getAudioFileCache() const               { return *audioFileCache; }
+    /** The thread that reads wave clips ahead of live playback; started on first use. */
+    juce::TimeSliceThread& getReadAheadThread();
 
     /** Every edit of this engine that exists now (they register themselves). Message thread. */
     const juce::Array<Edit*>& getEdits() const              { return edits; }
@@ -50,6 +52,7 @@ private:
     std::unique_ptr<TemporaryFileManager> temporaryFileManager;
     std::unique_ptr<juce::AudioFormatManager> audioFormatManager;
     std::unique_ptr<AudioFileCache> audioFileCache;
+    std::unique_ptr<juce::TimeSliceThread> readAheadThread;
     std::unique_ptr<PluginManager> pluginManager;
     std::unique_ptr<DeviceManager> deviceManager;
     juce::Array<Edit*> edits;

@@ -26,34 +26,6 @@ namespace
 
         midi.isAllNotesOff = true;
     }
-
-    void mixWaveClip (const RenderGraph::ClipSource& clip, juce::AudioBuffer<float>& dest,
-                      double editTime, int numSamples, double sampleRate) noexcept
-    {
-        const auto& source = clip.audio->buffer;
-        const auto blockStart = (juce::int64) std::llround (editTime * sampleRate);
-        const auto clipStart = (juce::int64) std::llround (clip.start * sampleRate);
-        const auto clipEnd = (juce::int64) std::llround (clip.end * sampleRate);
-        const auto offset = (juce::int64) std::llround (clip.offset * sampleRate);
-
-        const auto first = (int) juce::jlimit ((juce::int64) 0, (juce::int64) numSamples, clipStart - blockStart);
-        const auto last = (int) juce::jlimit ((juce::int64) 0, (juce::int64) numSamples, clipEnd - blockStart);
-
-        for (int ch = 0; ch < numGraphChannels; ++ch)
-        {
-            const auto* src = source.getReadPointer (juce::jmin (ch, source.getNumChannels() - 1));
-            auto* out = dest.getWritePointer (ch);
-            const float gain = ch == 0 ? clip.gainLeft : clip.gainRight;
-
-            for (int i = first; i < last; ++i)
-            {
-                const auto index = blockStart + i - clipStart + offset;
-
-                if (index >= 0 && index < source.getNumSamples())
-                    out[i] += gain * src[index];
-            }
-        }
-    }
 }
 
 RenderGraph::RenderGraph (const RenderGraphOptions& o, juce::uint32 changeCount)
@@ -87,6 +59,21 @@ std::vector<Plugin*> RenderGraph::getAllPlugins() const
     return result;
 }
 
+float RenderGraph::Fade::gainAt (float x) const noexcept
+{
+    x = juce::jlimit (0.0f, 1.0f, x);
+    constexpr auto halfPi = juce::MathConstants<float>::halfPi;
+
+    switch (shape)
+    {
+        case FadeShape::convex:   return std::sin (x * halfPi);
+        case FadeShape::concave:  return 1.0f - std::cos (x * halfPi);
+        case FadeShape::sCurve:   return 0.5f - 0.5f * std::cos (x * juce::MathConstants<float>::pi);
+        case FadeShape::linear:
+        default:                  return x;
+    }
+}
+
 void RenderGraph::prepare()
 {
     if (prepared)
@@ -99,6 +86,7 @@ void RenderGraph::prepare()
     }
 
     masterAudio.setSize (numGraphChannels, options.blockSize);
+    clipAudio.setSize (numGraphChannels, options.blockSize);
     masterMidi = std::make_unique<MidiMessageArray>();
 
     acquiredPlugins = getAllPlugins();
@@ -107,6 +95,104 @@ void RenderGraph::prepare()
         p->acquireForRendering ({ options.sampleRate, options.blockSize });
 
     prepared = true;
+}
+
+void RenderGraph::startStreaming (juce::TimeSliceThread& thread, double cueEditTime, double returnEditTime)
+{
+    if (streaming)
+        return;
+
+    const auto cueSample = (juce::int64) std::llround (cueEditTime * options.sampleRate);
+    const auto returnSample = (juce::int64) std::llround (returnEditTime * options.sampleRate);
+
+    for (auto& node : nodes)
+    {
+        for (auto& clip : node.clips)
+        {
+            if (clip.audio != nullptr)
+            {
+                const auto clipStart = (juce::int64) std::llround (clip.start * options.sampleRate);
+                // A return point before the clip means playing it from its start.
+                const auto returnFrame = returnEditTime < 0 ? -1 : juce::jmax ((juce::int64) 0, returnSample - clipStart);
+                clip.audio->startStreaming (thread, cueSample - clipStart, returnFrame);
+            }
+        }
+    }
+
+    streaming = true;
+}
+
+bool RenderGraph::hasWaveClips() const noexcept
+{
+    for (auto& node : nodes)
+        for (auto& clip : node.clips)
+            if (clip.audio != nullptr)
+                return true;
+
+    return false;
+}
+
+int RenderGraph::getNumStreamUnderruns() const noexcept
+{
+    int total = 0;
+
+    for (auto& node : nodes)
+        for (auto& clip : node.clips)
+            if (clip.audio != nullptr)
+                total += clip.audio->getNumUnderruns();
+
+    return total;
+}
+
+void RenderGraph::mixWaveClip (const ClipSource& clip, juce::AudioBuffer<float>& dest, double editTime, int numSamples) noexcept
+{
+    const auto sampleRate = options.sampleRate;
+    const auto blockStart = (juce::int64) std::llround (editTime * sampleRate);
+    const auto clipStart = (juce::int64) std::llround (clip.start * sampleRate);
+    const auto clipLength = clip.audio->getTiming().length;
+
+    const auto first = (int) juce::jlimit ((juce::int64) 0, (juce::int64) numSamples, clipStart - blockStart);
+    const auto last = (int) juce::jlimit ((juce::int64) 0, (juce::int64) numSamples, clipStart + clipLength - blockStart);
+
+    if (last <= first)
+        return;
+
+    const auto firstClipFrame = blockStart + first - clipStart;
+    const int count = last - first;
+
+    if (streaming)
+        clip.audio->readStreamed (clipAudio, 0, firstClipFrame, count);
+    else
+        clip.audio->readNow (clipAudio, 0, firstClipFrame, count);
+
+    const bool fades = clip.fadeIn.length > 0 || clip.fadeOut.length > 0;
+
+    for (int ch = 0; ch < numGraphChannels; ++ch)
+    {
+        const auto* src = clipAudio.getReadPointer (ch);
+        auto* out = dest.getWritePointer (ch, first);
+        const float gain = ch == 0 ? clip.gainLeft : clip.gainRight;
+
+        if (! fades)
+        {
+            juce::FloatVectorOperations::addWithMultiply (out, src, gain, count);
+            continue;
+        }
+
+        for (int i = 0; i < count; ++i)
+        {
+            const auto frame = firstClipFrame + i;
+            float g = gain;
+
+            if (frame < clip.fadeIn.length)
+                g *= clip.fadeIn.gainAt ((float) frame / (float) clip.fadeIn.length);
+
+            if (clipLength - frame <= clip.fadeOut.length)
+                g *= clip.fadeOut.gainAt ((float) (clipLength - frame) / (float) clip.fadeOut.length);
+
+            out[i] += g * src[i];
+        }
+    }
 }
 
 void RenderGraph::process (const RenderBlock& block) noexcept
@@ -207,7 +293,7 @@ void RenderGraph::renderNodeContent (TrackNode& node, const RenderBlock& block, 
             continue;
 
         if (clip.audio != nullptr)
-            mixWaveClip (clip, node.audio, editTime, numSamples, options.sampleRate);
+            mixWaveClip (clip, node.audio, editTime, numSamples);
         else
             clip.midi.copyRange ((juce::int64) std::llround (editTime * options.sampleRate), numSamples, midi);
     }

@@ -3,7 +3,7 @@
 #include "daw/Plugin.h"
 #include "daw/graph/MidiEventList.h"
 #include "daw/model/LiveMidiFifo.h"
-#include "daw/engine/AudioFileCache.h"
+#include "daw/graph/ClipAudioStream.h"
 
 #include <memory>
 #include <optional>
@@ -52,11 +52,24 @@ struct RenderBlock
 class RenderGraph
 {
 public:
+    /** How a wave clip's level rises at its start or falls at its end. */
+    enum class FadeShape { linear = 1, convex, concave, sCurve };
+
+    struct Fade
+    {
+        juce::int64 length = 0;    // frames; 0 = none
+        FadeShape shape = FadeShape::linear;
+
+        /** Gain at proportion x (0..1) of a fade in. */
+        float gainAt (float x) const noexcept;
+    };
+
     struct ClipSource
     {
         double start = 0.0, end = 0.0, offset = 0.0;
-        std::shared_ptr<const DecodedAudio> audio;    // wave clips
+        std::unique_ptr<ClipAudioStream> audio;        // wave clips
         float gainLeft = 1.0f, gainRight = 1.0f;
+        Fade fadeIn, fadeOut;
         MidiEventList midi;                            // MIDI clips
     };
 
@@ -81,6 +94,18 @@ public:
     void prepare();
     bool isPrepared() const noexcept                     { return prepared; }
 
+    /** Wave clips read from disk on the thread from now on, their buffers first filled from the
+        edit time playback is about to go on from (message thread, after prepare(), before the
+        audio thread gets the graph); the first moments from returnEditTime (where playback will
+        jump back to, when not negative) are kept ready as well. Without this they read the disk in process(), as offline
+        renders may. */
+    void startStreaming (juce::TimeSliceThread&, double cueEditTime, double returnEditTime = -1.0);
+    bool isStreaming() const noexcept                    { return streaming; }
+    bool hasWaveClips() const noexcept;
+
+    /** Blocks in which a streamed clip found its audio not read yet (played as silence). */
+    int getNumStreamUnderruns() const noexcept;
+
     /** Audio or render thread. Blocks longer than the prepared size are done in parts. */
     void process (const RenderBlock&) noexcept;
 
@@ -102,11 +127,14 @@ private:
     RenderGraphOptions options;
     juce::uint32 editChangeCount;
     bool prepared = false;
+    bool streaming = false;
+    juce::AudioBuffer<float> clipAudio;     // one wave clip's frames for the block
     std::vector<Plugin*> acquiredPlugins;
     juce::AudioBuffer<float> masterAudio;
     std::unique_ptr<MidiMessageArray> masterMidi;
 
     void processPart (const RenderBlock&, int offset, int numSamples) noexcept;
+    void mixWaveClip (const ClipSource&, juce::AudioBuffer<float>& dest, double editTime, int numSamples) noexcept;
     void renderNodeContent (TrackNode&, const RenderBlock&, double editTime, int numSamples) noexcept;
     void runPlugins (const std::vector<Plugin::Ptr>&, juce::AudioBuffer<float>&, MidiMessageArray&,
                      const RenderBlock&, double editTime, int numSamples) noexcept;

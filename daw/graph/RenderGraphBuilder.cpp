@@ -5,6 +5,7 @@
 #include "daw/model/MidiClip.h"
 #include "daw/model/WaveAudioClip.h"
 #include "daw/engine/Engine.h"
+#include "daw/engine/AudioFileCache.h"
 
 #include <map>
 
@@ -38,6 +39,55 @@ namespace
         return result;
     }
 
+    juce::int64 toFrames (double seconds, double sampleRate)
+    {
+        return (juce::int64) std::llround (seconds * sampleRate);
+    }
+
+    RenderGraph::Fade makeFade (double seconds, int type, double sampleRate)
+    {
+        RenderGraph::Fade fade;
+        fade.length = juce::jmax ((juce::int64) 0, toFrames (seconds, sampleRate));
+        fade.shape = (type >= 1 && type <= 4) ? (RenderGraph::FadeShape) type : RenderGraph::FadeShape::linear;
+        return fade;
+    }
+
+    /** The clip's sound from disk, its loop, gain, pan and fades; false when its file cannot be played. */
+    bool addWaveClipSource (RenderGraph::ClipSource& source, AudioClipBase& wave, Edit& edit, double sampleRate)
+    {
+        auto playable = edit.engine.getAudioFileCache().getPlayable (wave.getSourceFile(), sampleRate);
+
+        if (playable == nullptr)
+            return false;
+
+        ClipTiming timing;
+        timing.length = toFrames (source.end, sampleRate) - toFrames (source.start, sampleRate);
+        timing.offset = toFrames (source.offset, sampleRate);
+
+        const auto loop = wave.getLoopRange();
+
+        if (loop.getLength() > 0)
+        {
+            timing.loopStart = toFrames (loop.getStart(), sampleRate);
+            timing.loopLength = juce::jmax ((juce::int64) 1, toFrames (loop.getLength(), sampleRate));
+        }
+
+        const auto channels = ! wave.isRightChannelActive() ? ClipAudioStream::Channels::leftOnly
+                            : ! wave.isLeftChannelActive()  ? ClipAudioStream::Channels::rightOnly
+                                                            : ClipAudioStream::Channels::both;
+        source.audio = std::make_unique<ClipAudioStream> (std::move (playable), timing, channels);
+
+        const float gain = juce::Decibels::decibelsToGain (wave.getGainDB(), -100.0f);
+        const float pan = wave.getPan();
+        source.gainLeft = gain * juce::jmin (1.0f, 1.0f - pan);
+        source.gainRight = gain * juce::jmin (1.0f, 1.0f + pan);
+
+        const auto fades = wave.getFadeLengths();
+        source.fadeIn = makeFade (fades.first, wave.state.getProperty ("fadeInType", 1), sampleRate);
+        source.fadeOut = makeFade (fades.second, wave.state.getProperty ("fadeOutType", 1), sampleRate);
+        return true;
+    }
+
     void addClipSources (RenderGraph::TrackNode& node, AudioTrack& track, Edit& edit, double sampleRate)
     {
         const auto& tempoMap = edit.tempoSequence.getInternalSequence();
@@ -60,15 +110,8 @@ namespace
             }
             else if (auto* wave = dynamic_cast<AudioClipBase*> (clip))
             {
-                source.audio = edit.engine.getAudioFileCache().getDecoded (wave->getSourceFile(), sampleRate);
-
-                if (source.audio == nullptr)
+                if (! addWaveClipSource (source, *wave, edit, sampleRate))
                     continue;
-
-                const float gain = juce::Decibels::decibelsToGain (wave->getGainDB(), -100.0f);
-                const float pan = wave->getPan();
-                source.gainLeft = gain * juce::jmin (1.0f, 1.0f - pan);
-                source.gainRight = gain * juce::jmin (1.0f, 1.0f + pan);
             }
             else
             {

@@ -1,5 +1,6 @@
 #include "daw/model/AudioFile.h"
 #include "daw/engine/Engine.h"
+#include "daw/engine/PlayableAudio.h"
 
 namespace daw
 {
@@ -9,7 +10,12 @@ AudioFile::AudioFile (Engine& engine, const juce::File& f) : file (f)
     if (! file.existsAsFile())
         return;
 
-    if (std::unique_ptr<juce::AudioFormatReader> reader { engine.getAudioFormatManager().createReaderFor (file) })
+    // A WAV or AIFF whose data ends before the frames its header announces was cut short.
+    if (auto mapped = createMappedReader (file))
+        if (! holdsAllItsFrames (*mapped))
+            return;
+
+    if (std::unique_ptr<juce::AudioFormatReader> reader { createAudioFileReader (engine.getAudioFormatManager(), file) })
     {
         sampleRate = reader->sampleRate;
         numChannels = (int) reader->numChannels;

@@ -7,7 +7,8 @@ namespace daw
 
 class Engine;
 
-/** What the engine needs to know about an audio file; read when constructed. */
+/** What the engine needs to know about an audio file; read when constructed. Invalid when the file
+    is missing, a folder, empty, in no format the engine reads, or a WAV or AIFF cut short. */
 class AudioFile
 {
 public:

@@ -36,6 +36,51 @@ double AudioClipBase::getMaximumLength() const
     return juce::jmax (0.0, getSourceLength() / juce::jmax (0.01, getSpeedRatio()) - getPosition().offset);
 }
 
+juce::Range<double> AudioClipBase::getLoopRange() const
+{
+    if (const auto length = getLoopLength(); length > 0.0)
+    {
+        const auto start = juce::jmax (0.0, (double) state.getProperty ("loopStart", 0.0));
+        return { start, start + length };
+    }
+
+    const auto lengthBeats = (double) state.getProperty ("loopLengthBeats", 0.0);
+
+    if (! (lengthBeats > 0.0))
+        return {};
+
+    const auto startBeats = juce::jmax (0.0, (double) state.getProperty ("loopStartBeats", 0.0));
+    const auto& tempo = edit.tempoSequence.getInternalSequence();
+    const auto contentStart = getContentStartTime().inSeconds();
+    const auto contentStartBeats = tempo.toBeats (contentStart);
+    return { tempo.toTime (contentStartBeats + startBeats) - contentStart,
+             tempo.toTime (contentStartBeats + startBeats + lengthBeats) - contentStart };
+}
+
+void AudioClipBase::setLoopRange (juce::Range<double> range)
+{
+    state.setProperty ("loopStart", juce::jmax (0.0, range.getStart()), nullptr);
+    state.setProperty ("loopLength", juce::jmax (0.0, range.getLength()), nullptr);
+    state.removeProperty ("loopStartBeats", nullptr);
+    state.removeProperty ("loopLengthBeats", nullptr);
+}
+
+std::pair<double, double> AudioClipBase::getFadeLengths() const
+{
+    auto in = juce::jmax (0.0, (double) state.getProperty ("fadeIn", 0.0));
+    auto out = juce::jmax (0.0, (double) state.getProperty ("fadeOut", 0.0));
+    const auto length = getPosition().getLength().inSeconds();
+
+    if (in + out > length && in + out > 0.0)
+    {
+        const auto scale = juce::jmax (0.0, length) / (in + out);
+        in *= scale;
+        out *= scale;
+    }
+
+    return { in, out };
+}
+
 juce::ValueTree AudioClipBase::getLoopInfoState() const
 {
     auto loopInfo = state.getChildWithName ("LOOPINFO");

@@ -38,6 +38,18 @@ public:
     double getLoopLength() const           { return juce::jmax (0.0, (double) state.getProperty ("loopLength", 0.0)); }
     bool isLooping() const                 { return getLoopLength() > 0.0 || (double) state.getProperty ("loopLengthBeats", 0.0) > 0.0; }
 
+    /** The source range a looping clip repeats, in seconds of the source: "loopStart" and
+        "loopLength", or else "loopStartBeats" and "loopLengthBeats" taken at the edit's tempo from
+        the clip's content start. Empty when the clip does not loop. */
+    juce::Range<double> getLoopRange() const;
+    void setLoopRange (juce::Range<double> sourceSeconds);
+
+    /** "fadeIn" and "fadeOut" in seconds, scaled down together so that they never add up to more
+        than the clip's length. */
+    std::pair<double, double> getFadeLengths() const;
+    void setFadeIn (double seconds)        { state.setProperty ("fadeIn", juce::jmax (0.0, seconds), nullptr); }
+    void setFadeOut (double seconds)       { state.setProperty ("fadeOut", juce::jmax (0.0, seconds), nullptr); }
+
     /** The "channels" setting: "l" or "r" plays one side only. */
     bool isLeftChannelActive() const       { return state.getProperty ("channels", "").toString() != "r"; }
     bool isRightChannelActive() const      { return state.getProperty ("channels", "").toString() != "l"; }

@@ -97,6 +97,12 @@ void EditPlaybackContext::releaseRenderer()
     swapRenderer ({});
 }
 
+void EditPlaybackContext::ensureRendererCuedFor (double playStart)
+{
+    if (ownedRenderer != nullptr && ! ownedRenderer->isCuedFor (transport, playStart))
+        allocateRenderer (true);
+}
+
 bool EditPlaybackContext::isRendererAllocated() const
 {
     return ownedRenderer != nullptr;
@@ -212,6 +218,9 @@ void EditPlaybackContext::timerCallback()
     // The renderer follows the edit: a change of tracks, clips, plugins or tempo rebuilds it.
     if (ownedRenderer != nullptr && edit.getChangeCount() != rendererChangeCount)
         allocateRenderer (true);
+    else
+        // Audio clips read ahead from where the next play or loop will take them.
+        ensureRendererCuedFor (transport.isPlaying() ? -1.0 : transport.getCurrentPosition().inSeconds());
 
     for (auto& i : instances)
         if (auto* wave = dynamic_cast<WaveInputDeviceInstance*> (i.get()))

@@ -58,6 +58,11 @@ public:
     /** Drops the renderer; playback goes silent until allocateRenderer. */
     void releaseRenderer();
     bool isRendererAllocated() const;
+    /** Rebuilds the renderer when its wave clips are not read ahead for playing from playStart
+        (negative: for playing on as now). Message thread. */
+    void ensureRendererCuedFor (double playStart);
+    /** Read-ahead misses of the current renderer's wave clips (see EditRenderer). */
+    int getNumStreamUnderruns() const                       { return ownedRenderer != nullptr ? ownedRenderer->getNumStreamUnderruns() : 0; }
 
     //==============================================================================
     juce::Array<InputDeviceInstance*> getAllInputs() const;

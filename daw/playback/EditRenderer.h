@@ -8,6 +8,7 @@ namespace daw
 {
 
 class Edit;
+class TransportControl;
 
 /** The sound of an edit as the live playback context asks for it, block by block. The render graph
     provides it; the context only decides which stretch of edit time each part of a block covers.
@@ -26,6 +27,14 @@ public:
         isPlaying false, so that live MIDI sounds; clips then stay silent. */
     virtual void renderAdding (juce::int64 editSample, int numSamples, bool isPlaying,
                                float* const* outputs, int numOutputChannels, int outputOffset) noexcept = 0;
+
+    /** False when playing from playStart (negative: playing on as now), or jumping back as the
+        transport will (to its loop start, or where playing started), would find wave clips' audio
+        not read ahead from there: the renderer was made for another position or loop. Message thread. */
+    virtual bool isCuedFor (const TransportControl&, double playStart) const   { juce::ignoreUnused (playStart); return true; }
+
+    /** Blocks in which a wave clip's audio had not been read from disk in time (played as silence). */
+    virtual int getNumStreamUnderruns() const noexcept   { return 0; }
 };
 
 /** Builds the renderer of an edit's current state (message thread). */

@@ -1,5 +1,8 @@
 #include "daw/playback/GraphEditRenderer.h"
 #include "daw/graph/RenderGraph.h"
+#include "daw/engine/Engine.h"
+#include "daw/model/Edit.h"
+#include "daw/playback/TransportControl.h"
 
 namespace daw
 {
@@ -7,6 +10,26 @@ namespace daw
 GraphEditRenderer::GraphEditRenderer (Edit& e) : edit (e) {}
 
 GraphEditRenderer::~GraphEditRenderer() = default;
+
+double GraphEditRenderer::returnTimeFor (const TransportControl& transport)
+{
+    // Looping jumps back to the loop start; otherwise a stop goes back to where playing started
+    // (or, while stopped, where it will start).
+    if (transport.looping.get())
+        return transport.getLoopRange().start;
+
+    return transport.isPlaying() ? transport.getTimeWhenStarted() : transport.getCurrentPosition().inSeconds();
+}
+
+bool GraphEditRenderer::isCuedFor (const TransportControl& transport, double playStart) const
+{
+    if (! hasWaveClips)
+        return true;
+
+    auto near = [] (double a, double b) { return std::abs (a - b) < 1.0e-3; };
+    const bool startIsCued = playStart < 0 || near (playStart, cuedTime) || near (playStart, cuedReturnTime);
+    return startIsCued && near (returnTimeFor (transport), cuedReturnTime);
+}
 
 void GraphEditRenderer::prepareToPlay (double newSampleRate, int maxBlockSize)
 {
@@ -18,11 +41,24 @@ void GraphEditRenderer::prepareToPlay (double newSampleRate, int maxBlockSize)
     graph = buildRenderGraph (edit, options);
 
     if (graph != nullptr)
+    {
         graph->prepare();
+        // Wave clips stream from disk, first read from where playback goes on.
+        auto& transport = edit.getTransport();
+        cuedTime = transport.getCurrentPosition().inSeconds();
+        cuedReturnTime = returnTimeFor (transport);
+        hasWaveClips = graph->hasWaveClips();
+        graph->startStreaming (edit.engine.getReadAheadThread(), cuedTime, cuedReturnTime);
+    }
 
     scratch.setSize (2, options.blockSize);
     sampleRate = newSampleRate;
     expectedNextSample = -1;
+}
+
+int GraphEditRenderer::getNumStreamUnderruns() const noexcept
+{
+    return graph != nullptr ? graph->getNumStreamUnderruns() : 0;
 }
 
 void GraphEditRenderer::renderAdding (juce::int64 editSample, int numSamples, bool isPlaying,

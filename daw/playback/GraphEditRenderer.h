@@ -20,6 +20,8 @@ public:
     void prepareToPlay (double sampleRate, int maxBlockSize) override;
     void renderAdding (juce::int64 editSample, int numSamples, bool isPlaying,
                        float* const* outputs, int numOutputChannels, int outputOffset) noexcept override;
+    int getNumStreamUnderruns() const noexcept override;
+    bool isCuedFor (const TransportControl&, double playStart) const override;
 
 private:
     Edit& edit;
@@ -28,6 +30,12 @@ private:
     double sampleRate = 0.0;
     juce::int64 expectedNextSample = -1;
     bool wasPlaying = false;
+
+    double cuedTime = 0.0, cuedReturnTime = -1.0;
+    bool hasWaveClips = false;
+
+    /** Where wave clips are read ahead from, and where playback will jump back to (-1: nowhere). */
+    static double returnTimeFor (const TransportControl&);
 };
 
 } // namespace daw

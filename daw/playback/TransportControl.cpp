@@ -174,6 +174,7 @@ void TransportControl::play (bool)
     }
 
     positionAtPlay = position.get();
+    playbackContext->ensureRendererCuedFor (start);
     startPlayHead (start, looping.get());
     playing = true;
     sendChangeMessage();

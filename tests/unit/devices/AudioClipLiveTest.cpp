@@ -1,0 +1,117 @@
+#include "LiveEditFixture.h"
+#include "AudioThreadChecks.h"
+
+namespace devicetests
+{
+
+namespace
+{
+    constexpr double rate = 48000.0;
+    constexpr int blockSize = 480;
+
+    /** Sample i of the file says where it comes from. */
+    float rampValue (juce::int64 frame)   { return (float) ((double) (frame + 1) / 1048576.0); }
+
+    struct AudioClipLive : public LiveEditFixture
+    {
+        void insertRampClip (double seconds)
+        {
+            const auto file = folder.getChildFile ("ramp.wav");
+            juce::AudioBuffer<float> ramp (1, (int) (seconds * rate));
+
+            for (int i = 0; i < ramp.getNumSamples(); ++i)
+                ramp.setSample (0, i, rampValue (i));
+
+            juce::WavAudioFormat wav;
+            std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (file.createOutputStream().release(), rate, 1, 32, {}, 0));
+            writer->writeFromAudioSampleBuffer (ramp, 0, ramp.getNumSamples());
+            writer.reset();
+
+            // Its track at unity gain, so the output is the file itself.
+            auto& t = track (0);
+            for (auto* p : t.pluginList.getPlugins())
+                p->setEnabled (false);
+
+            t.insertWaveClip ("ramp", file, { daw::TimeRange::between (0.0, seconds), 0.0 }, false);
+            edit->getMasterVolumePluginObject()->setEnabled (false);
+        }
+
+        /** Runs the playback context's own callback (what the device calls for it) on this thread,
+            flagged as the audio thread, for numBlocks blocks; collects the left output. */
+        void runContext (int numBlocks)
+        {
+            juce::AudioBuffer<float> in (2, blockSize), out (2, blockSize);
+            in.clear();
+            played.reserve (played.size() + (size_t) (numBlocks * blockSize));
+            audiothreadchecks::reset();
+
+            for (int b = 0; b < numBlocks; ++b)
+            {
+                out.clear();
+                {
+                    audiothreadchecks::ScopedAudioThread flag;
+                    context()->processBlock (in.getArrayOfReadPointers(), 2, out.getArrayOfWritePointers(), 2, blockSize);
+                }
+                played.insert (played.end(), out.getReadPointer (0), out.getReadPointer (0) + blockSize);
+                juce::Thread::sleep (1);
+            }
+        }
+
+        std::vector<float> played;
+    };
+}
+
+TEST_F (AudioClipLive, PlayingFromAMovedPositionHearsTheClipFromTheFirstBlockWithoutLocksOrAllocations)
+{
+    openDevice (2, rate, blockSize);
+    insertRampClip (10.0);
+    transport().ensureContextAllocated();
+    ASSERT_NE (context(), nullptr);
+
+    transport().setCurrentPosition (3.0);
+    transport().play (false);
+    runContext (100);
+
+    int wrong = 0;
+    const auto start = (juce::int64) (3.0 * rate);
+
+    for (size_t i = 0; i < played.size(); ++i)
+        if (played[i] != rampValue (start + (juce::int64) i))
+            ++wrong;
+
+    EXPECT_EQ (wrong, 0);
+    EXPECT_EQ (audiothreadchecks::get().allocations, 0);
+    EXPECT_EQ (audiothreadchecks::get().locks, 0);
+    EXPECT_EQ (context()->getNumStreamUnderruns(), 0);
+    transport().stop (false, false);
+}
+
+TEST_F (AudioClipLive, TransportLoopWrapsWithoutAGapInTheClip)
+{
+    openDevice (2, rate, blockSize);
+    insertRampClip (10.0);
+    transport().ensureContextAllocated();
+
+    transport().setLoopRange (daw::TimeRange::between (2.0, 3.0));
+    transport().looping = true;
+    transport().setCurrentPosition (2.0);
+    transport().play (false);
+
+    // Three laps: the play head wraps from 3 s back to 2 s inside blocks; every sample is the
+    // file's at the position it plays.
+    runContext (300);
+
+    const auto loopStart = (juce::int64) (2.0 * rate), loopLength = (juce::int64) rate;
+    int wrong = 0;
+
+    for (size_t i = 0; i < played.size(); ++i)
+        if (played[i] != rampValue (loopStart + (juce::int64) i % loopLength))
+            ++wrong;
+
+    EXPECT_EQ (wrong, 0);
+    EXPECT_EQ (audiothreadchecks::get().allocations, 0);
+    EXPECT_EQ (audiothreadchecks::get().locks, 0);
+    transport().stop (false, false);
+}
+
+} // namespace devicetests
