@@ -21,6 +21,10 @@ std::string pauseContextCommand (Tembrel&, const RequestValue&);
 std::string resumeContextCommand (Tembrel&, const RequestValue&);
 std::string followInputLevelCommand (Tembrel&, const RequestValue&);
 
+// RecordingCommands.cpp
+std::string listenerRecordCommand (Tembrel&, const RequestValue&);
+std::string songRecordMidiCommand (Tembrel&, const RequestValue&);
+
 // DeviceCommands.cpp
 std::string devicesCommand (Tembrel&, const RequestValue&);
 
