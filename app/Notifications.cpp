@@ -1,5 +1,8 @@
 #include "app/Notifications.h"
 #include "engine/json/JsonQuote.h"
+#include "engine/json/MidiNotesJson.h"
+
+#include <sstream>
 
 namespace
 {
@@ -37,6 +40,15 @@ std::string recordingStartedNotification (const juce::String& context, double ed
 {
     return "{\"msg\":\"recordingStarted\"," + contextField (context) + ", \"pos\":" + toFixedText (editPos)
          + ",\"audioFile\":\"\"}";
+}
+
+std::string midiClipNotification (const daw::MidiList& notes)
+{
+    std::ostringstream out;
+    out << "{\"msg\":\"midiClip\",\"clip\":";
+    writeMidiNotesJson (out, notes);
+    out << "}";
+    return out.str();
 }
 
 std::string recordingStoppedNotification (const juce::String& context)
