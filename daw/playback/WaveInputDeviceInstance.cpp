@@ -27,15 +27,17 @@ WaveInputDeviceInstance::WaveInputDeviceInstance (WaveInputDevice& d, EditPlayba
 
 WaveInputDeviceInstance::~WaveInputDeviceInstance()
 {
-    // A recording that is still running when the context goes is not kept (as when the playback
-    // context is freed); its take is removed with it.
+    // The transport finishes its recordings before the context goes; one still running here
+    // (an input removed while recording) is closed as a complete file and left where it is.
     if (writer != nullptr)
     {
         activeWriter.store (nullptr);
         context.waitForBlockToEnd();
-        writer->finish();
+
+        if (writer->finish() <= 0)
+            deleteTake();
+
         writer.reset();
-        deleteTake();
     }
 }
 
@@ -149,6 +151,11 @@ void WaveInputDeviceInstance::addMonitoredInput (const float* const* inputs, int
     for (int ch = 0; ch < numOutputs; ++ch)
         if (outputs[ch] != nullptr)
             juce::FloatVectorOperations::add (outputs[ch], inputs[index], numSamples);
+}
+
+bool WaveInputDeviceInstance::hasTakeFailed() const
+{
+    return writer != nullptr && writer->hasFailed();
 }
 
 void WaveInputDeviceInstance::deleteTake()

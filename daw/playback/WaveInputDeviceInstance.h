@@ -31,6 +31,9 @@ public:
     juce::String prepareToRecord (double playStart, double punchIn, bool punchInOut, bool looping,
                                   double loopStart, double loopEnd) override;
     bool isRecording() const override                   { return writer != nullptr; }
+
+    /** True when the running take could not be written on (disk full, folder gone). */
+    bool hasTakeFailed() const;
     juce::Array<Clip*> stopRecording (bool discard, const RecordingStopInfo&) override;
 
     /** Message thread: finds where the device's channel sits among the open device's active
