@@ -1,5 +1,8 @@
 #include "AudioThreadChecks.h"
 #include "LiveEditFixture.h"
+#include "tests/support/LogCapture.h"
+
+#include <optional>
 
 using devicetests::LiveEditFixture;
 using devicetests::pumpMessages;
@@ -156,9 +159,8 @@ TEST_F (LiveRecordingTest, ChangingTargetsWhileRecordingIsRefused)
     EXPECT_EQ (ui->warnings.joinIntoString ("|"), "Can't change tracks whilst recording is active");
     EXPECT_TRUE (input->isOnTargetTrack (track (0), 0));
 
-    t.freePlaybackContext();   // a recording that is cut off this way is not kept
+    t.freePlaybackContext();
     EXPECT_FALSE (t.isRecording());
-    EXPECT_TRUE (track (0).getClips().isEmpty());
 }
 
 TEST_F (LiveRecordingTest, DestinationsLiveInTheEditsInputDeviceTree)
@@ -187,6 +189,233 @@ TEST_F (LiveRecordingTest, DestinationsLiveInTheEditsInputDeviceTree)
     input->removeAllTargets();
     EXPECT_FALSE (input->isOnTargetTrack (a));
     EXPECT_EQ (device.getNumChildren(), 0);
+}
+
+namespace
+{
+    /** Every frame of a WAV file, or nothing when it does not read as one. The length comes from
+        the header; a header that claims more than the file holds fails the read. */
+    std::optional<juce::AudioBuffer<float>> readWholeWav (const juce::File& file)
+    {
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
+
+        if (reader == nullptr)
+            return std::nullopt;
+
+        const auto dataBytes = (juce::int64) reader->lengthInSamples * reader->numChannels * reader->bitsPerSample / 8;
+
+        if (dataBytes > file.getSize())
+            return std::nullopt;
+
+        juce::AudioBuffer<float> buffer ((int) reader->numChannels, (int) reader->lengthInSamples);
+
+        if (! reader->read (&buffer, 0, buffer.getNumSamples(), 0, true, true))
+            return std::nullopt;
+
+        return buffer;
+    }
+
+    void expectTakeHolds (const juce::AudioBuffer<float>& take, int channel, juce::int64 firstEditSample,
+                          const std::function<float (juce::int64)>& signal)
+    {
+        for (int i = 0; i < take.getNumSamples(); ++i)
+            ASSERT_NEAR (take.getSample (channel, i), signal (firstEditSample + i), 1.0e-6f) << "sample " << i;
+    }
+}
+
+TEST_F (LiveRecordingTest, TheTakeIsMovedEarlierByTheDevicesInputAndOutputLatency)
+{
+    // What the player hears at edit sample E reaches the input latency later still: the device
+    // reports 96 + 144 samples, so the input carries at E what belongs to E - 240.
+    device->setLatencies (96, 144);
+    auto& t = transport();
+    t.position = 4.0;
+    edit->setRecordingPunchInOut (false);
+    t.record (false, false);
+    ASSERT_TRUE (t.isRecording());
+    take = input->getRecordingFile();
+
+    run (48000, [] (juce::int64 e) { return signalAt (e - 240); });
+    t.stop (false, false);
+
+    auto audio = readWholeWav (take);
+    ASSERT_TRUE (audio.has_value());
+    EXPECT_EQ (audio->getNumSamples(), 48000 - 240);   // the last 240 samples heard have not arrived yet
+    expectTakeHolds (*audio, 0, 4 * 48000, signalAt);
+
+    auto clips = track (0).getClips();
+    ASSERT_EQ (clips.size(), 1);
+    EXPECT_DOUBLE_EQ (clips[0]->getPosition().getStart().inSeconds(), 4.0);
+}
+
+TEST_F (LiveRecordingTest, AStereoPairRecordsBothChannelsIntoOneTake)
+{
+    auto& devices = engine->getDeviceManager();
+    devices.setWaveInputPairStereo (0, true);
+    pumpMessages();
+
+    ASSERT_EQ (devices.getNumWaveInDevices(), 1);
+    auto* stereo = devices.getWaveInDevice (0);
+    EXPECT_EQ (stereo->getName(), "Input 1 + 2");
+    EXPECT_EQ (stereo->getNumChannels(), 2);
+
+    auto* instance = dynamic_cast<daw::WaveInputDeviceInstance*> (edit->getCurrentInstanceForInputDevice (stereo));
+    ASSERT_NE (instance, nullptr);
+    instance->setTargetTrack (track (0), 0, true);
+    instance->setRecordingEnabled (track (0), true);
+
+    auto& t = transport();
+    t.position = 4.0;
+    edit->setRecordingPunchInOut (false);
+    t.record (false, false);
+    ASSERT_TRUE (t.isRecording());
+    take = instance->getRecordingFile();
+
+    const auto right = [] (juce::int64 e) { return -signalAt (e + 17); };
+    runChannels (24000, [&] (int channel, juce::int64 e) { return channel == 0 ? signalAt (e) : right (e); });
+    t.stop (false, false);
+
+    auto audio = readWholeWav (take);
+    ASSERT_TRUE (audio.has_value());
+    ASSERT_EQ (audio->getNumChannels(), 2);
+    EXPECT_EQ (audio->getNumSamples(), 24000);
+    expectTakeHolds (*audio, 0, 4 * 48000, signalAt);
+    expectTakeHolds (*audio, 1, 4 * 48000, right);
+
+    devices.setWaveInputPairStereo (0, false);
+    EXPECT_EQ (devices.getNumWaveInDevices(), 2);
+    EXPECT_EQ (devices.getWaveInDevice (1)->getName(), "Input 2");
+}
+
+TEST_F (LiveRecordingTest, EveryLoopPassIsKeptAsItsOwnTakeFile)
+{
+    auto& t = transport();
+    t.setLoopRange (daw::TimeRange::between (4.0, 6.5));
+    t.looping = true;
+    edit->setRecordingPunchInOut (false);
+    t.position = 4.0;
+    t.record (false, false);
+    ASSERT_TRUE (t.isRecording());
+    take = input->getRecordingFile();
+
+    // Two whole passes of 2.5 s and one second of a third.
+    run (6 * 48000, [] (juce::int64 e) { return signalAt (e); });
+    t.stop (false, false);
+
+    EXPECT_FALSE (take.existsAsFile());   // split up into the passes
+
+    for (int pass = 1; pass <= 3; ++pass)
+    {
+        const auto file = take.getSiblingFile ("_Listener Audio_Take_1_take_" + juce::String (pass) + ".wav");
+        auto audio = readWholeWav (file);
+        ASSERT_TRUE (audio.has_value()) << file.getFullPathName();
+        EXPECT_EQ (audio->getNumSamples(), pass < 3 ? 120000 : 48000);
+        expectTakeHolds (*audio, 0, 4 * 48000, signalAt);   // every pass plays the loop from its start
+    }
+
+    auto clips = track (0).getClips();
+    ASSERT_EQ (clips.size(), 1);
+    auto* clip = dynamic_cast<daw::WaveAudioClip*> (clips[0]);
+    ASSERT_NE (clip, nullptr);
+    EXPECT_EQ (clip->getSourceFile().getFileName(), "_Listener Audio_Take_1_take_3.wav");
+}
+
+TEST_F (LiveRecordingTest, FreeingTheContextWhileRecordingKeepsTheTakeAndItsClip)
+{
+    auto& t = transport();
+    t.position = 4.0;
+    edit->setRecordingPunchInOut (false);
+    t.record (false, false);
+    take = input->getRecordingFile();
+    run (48000, signalAt);
+
+    t.freePlaybackContext();
+    EXPECT_FALSE (t.isRecording());
+
+    auto audio = readWholeWav (take);
+    ASSERT_TRUE (audio.has_value());
+    EXPECT_EQ (audio->getNumSamples(), 48000);
+    expectTakeHolds (*audio, 0, 4 * 48000, signalAt);
+    EXPECT_EQ (track (0).getClips().size(), 1);
+}
+
+TEST_F (LiveRecordingTest, TheDeviceStoppingEndsTheRecordingWithEverythingUpToThen)
+{
+    auto& t = transport();
+    t.position = 4.0;
+    edit->setRecordingPunchInOut (false);
+    t.record (false, false);
+    take = input->getRecordingFile();
+    run (24000, signalAt);
+
+    engine->getDeviceManager().deviceManager.closeAudioDevice();
+    pumpMessages();
+
+    EXPECT_FALSE (t.isRecording());
+    auto audio = readWholeWav (take);
+    ASSERT_TRUE (audio.has_value());
+    EXPECT_EQ (audio->getNumSamples(), 24000);
+    expectTakeHolds (*audio, 0, 4 * 48000, signalAt);
+    EXPECT_EQ (track (0).getClips().size(), 1);
+}
+
+TEST_F (LiveRecordingTest, DestroyingTheEditWhileRecordingKeepsTheTakeAsACompleteFile)
+{
+    auto& t = transport();
+    t.position = 4.0;
+    edit->setRecordingPunchInOut (false);
+    t.record (false, false);
+    take = input->getRecordingFile();
+    run (12000, signalAt);
+
+    edit.reset();
+
+    auto audio = readWholeWav (take);
+    ASSERT_TRUE (audio.has_value());
+    EXPECT_EQ (audio->getNumSamples(), 12000);
+    expectTakeHolds (*audio, 0, 4 * 48000, signalAt);
+}
+
+TEST_F (LiveRecordingTest, WhileRecordingTheFileOnDiskAlreadyReadsAsACompleteWav)
+{
+    auto& t = transport();
+    t.position = 4.0;
+    edit->setRecordingPunchInOut (false);
+    t.record (false, false);
+    take = input->getRecordingFile();
+    run (2 * 48000, signalAt);
+
+    // The writer thread rewrites the header every half second of audio it writes.
+    for (int i = 0; i < 100 && take.getSize() < 3 * 48000 * 3 / 2; ++i)
+        juce::Thread::sleep (10);
+
+    juce::Thread::sleep (100);
+    auto audio = readWholeWav (take);
+    ASSERT_TRUE (audio.has_value());
+    EXPECT_GE (audio->getNumSamples(), 48000);
+    expectTakeHolds (*audio, 0, 4 * 48000, signalAt);
+    t.stop (false, false);
+}
+
+TEST_F (LiveRecordingTest, AnUnwritableFolderIsAWarningAndALogLine)
+{
+    // The edit's folder is replaced by a plain file, so no take can be created inside it.
+    folder.deleteRecursively();
+    ASSERT_TRUE (folder.replaceWithText ("not a folder"));
+    LogCapture log;
+
+    auto& t = transport();
+    t.position = 4.0;
+    edit->setRecordingPunchInOut (false);
+    t.record (false, false);
+
+    EXPECT_EQ (input->getRecordingFile(), juce::File());
+    ASSERT_FALSE (ui->warnings.isEmpty());
+    EXPECT_TRUE (ui->warnings[0].startsWith ("Could not create ")) << ui->warnings[0];
+    EXPECT_TRUE (! log.startingWith ("Recording refused for Input 1: Could not create ").isEmpty()) << log.getLines().joinIntoString ("\n");
+    t.stop (false, false);
+    folder.deleteFile();
 }
 
 namespace
