@@ -4,16 +4,21 @@
 // reverb, equaliser and compressor, 29 MIDI tracks routed to the synthesisers on their own
 // channels, every routed track playing a dense pattern). The floor is FluidSynth alone rendering
 // the same notes for both synthesisers, measured in the same run. Then the latency of a note
-// injected through the virtual MIDI input, in blocks.
+// injected through the virtual MIDI input, in blocks. Last, the cost of recording: the same song
+// played while two stereo inputs record into the edit's folder, against it played alone, timed in
+// turn; with the mean and the longest time the callback took for one block on each side.
 //
 //   live_callback_bench [--runs N] [--seconds S] [--fluid FluidR3_GM.sf2]
 
+#include "SideBySide.h"
 #include "SongAgainstFluidSynth.h"
 #include "daw/daw.h"
 #include "daw/devices/DeviceManager.h"
 #include "daw/devices/TestAudioDeviceType.h"
 #include "daw/playback/InputDeviceInstance.h"
+#include "daw/playback/EditPlaybackContext.h"
 #include "daw/playback/TransportControl.h"
+#include "daw/playback/WaveInputDeviceInstance.h"
 #include "engine/synth/SoundfontSynth.h"
 
 #include <algorithm>
@@ -26,18 +31,25 @@ namespace
     constexpr double sampleRate = 48000.0;
     constexpr int blockSize = 512;
 
-    /** An engine with the test device open at the benchmark's rate and block size. */
+    /** An engine with the test device open at the benchmark's rate and block size, with four
+        inputs. */
     struct LiveRig
     {
         LiveRig()
         {
             engine.getPluginManager().createBuiltInType<daw::SoundfontSynth>();
             auto& manager = engine.getDeviceManager().deviceManager;
-            manager.addAudioDeviceType (std::make_unique<daw::TestAudioIODeviceType>());
+            manager.addAudioDeviceType (std::make_unique<daw::TestAudioIODeviceType> (
+                juce::Array<daw::TestAudioIODeviceType::DeviceSpec> { { "Test Device", 4, 2 } }));
             manager.setCurrentAudioDeviceType ("Test", true);
             auto setup = manager.getAudioDeviceSetup();
             setup.sampleRate = sampleRate;
             setup.bufferSize = blockSize;
+            manager.setAudioDeviceSetup (setup, true);
+            setup.inputDeviceName = setup.outputDeviceName = "Test Device";
+            setup.useDefaultInputChannels = setup.useDefaultOutputChannels = false;
+            setup.inputChannels.setRange (0, 4, true);
+            setup.outputChannels.setRange (0, 2, true);
             manager.setAudioDeviceSetup (setup, true);
             device = dynamic_cast<daw::TestAudioIODevice*> (manager.getCurrentAudioDevice());
         }
@@ -45,11 +57,22 @@ namespace
         ~LiveRig()
         {
             edit.reset();
+            takeFolder.getFile().deleteRecursively();
         }
 
         daw::Engine engine { "LiveBench" };
         daw::ProjectItemID id = daw::ProjectItemID::createNewID (0);
-        std::unique_ptr<daw::Edit> edit = std::make_unique<daw::Edit> (daw::Edit::Options { engine, daw::loadEditFromFile (engine, {}, id), id });
+        juce::TemporaryFile takeFolder;
+        std::unique_ptr<daw::Edit> edit = makeEdit();
+
+        std::unique_ptr<daw::Edit> makeEdit()
+        {
+            // Takes are written beside the edit's file, so the edit gets one in a scratch folder.
+            takeFolder.getFile().createDirectory();
+            daw::Edit::Options options { engine, daw::loadEditFromFile (engine, {}, id), id };
+            options.editFileRetriever = [file = takeFolder.getFile().getChildFile ("song")] { return file; };
+            return std::make_unique<daw::Edit> (options);
+        }
         daw::TestAudioIODevice* device = nullptr;
     };
 
@@ -84,6 +107,90 @@ namespace
 
         // A silent song would make a meaningless figure.
         return peak > 0.01f ? elapsed / numBlocks : -1.0;
+    }
+
+    /** Mean and longest milliseconds of one callback with the song playing. */
+    struct BlockTimes
+    {
+        double meanMs = -1.0, longestMs = -1.0;
+    };
+
+    /** Plays the dense song through the device callback, and with `recording` records the four
+        inputs as two stereo takes onto two of the song's audio tracks meanwhile. */
+    BlockTimes timeSongCallback (const juce::File& soundFont, const std::vector<TimedMessage>& pattern,
+                                 double seconds, bool recording)
+    {
+        LiveRig rig;
+        auto& edit = *rig.edit;
+
+        if (rig.device == nullptr || ! buildDenseSong (edit, soundFont, pattern, seconds))
+            return {};
+
+        auto& devices = rig.engine.getDeviceManager();
+        devices.setWaveInputPairStereo (0, true);
+        devices.setWaveInputPairStereo (1, true);
+        auto& transport = edit.getTransport();
+        transport.ensureContextAllocated();
+        auto tracks = daw::getAudioTracks (edit);
+        int armed = 0;
+
+        for (int i = 0; i < devices.getNumWaveInDevices(); ++i)
+        {
+            auto* wave = devices.getWaveInDevice (i);
+            devices.setWaveInputChannelEnabled (wave->getChannelIndex(), true);
+            transport.getCurrentPlaybackContext()->syncInputsWithDevices();
+
+            if (auto* instance = edit.getCurrentInstanceForInputDevice (wave))
+            {
+                instance->setTargetTrack (*tracks[3 + i], 0, true);
+                instance->setRecordingEnabled (*tracks[3 + i], recording);
+                armed += recording && wave->isStereo() ? 1 : 0;
+            }
+        }
+
+        if (recording && armed != 2)
+        {
+            std::fprintf (stderr, "Recording: %d of the 2 stereo inputs could be armed\n", armed);
+            return {};
+        }
+
+        transport.position = 0.0;
+        edit.setRecordingPunchInOut (false);
+
+        if (recording)
+            transport.record (false, false);
+        else
+            transport.play (false);
+
+        juce::AudioBuffer<float> in (4, blockSize), out (2, blockSize);
+
+        for (int ch = 0; ch < 4; ++ch)
+            for (int i = 0; i < blockSize; ++i)
+                in.setSample (ch, i, 0.25f * std::sin ((float) (i * (ch + 1)) * 0.01f));
+
+        const int numBlocks = (int) (seconds * sampleRate / blockSize);
+        double total = 0.0, longest = 0.0;
+
+        for (int b = 0; b < numBlocks; ++b)
+        {
+            const auto start = juce::Time::getMillisecondCounterHiRes();
+            rig.device->processBlock (in, out);
+            const auto took = juce::Time::getMillisecondCounterHiRes() - start;
+            total += took;
+            longest = std::max (longest, took);
+        }
+
+        const bool recorded = transport.isRecording();
+        transport.stop (false, true);
+
+        if (recording && (! recorded || tracks[3]->getClips().isEmpty() || tracks[4]->getClips().isEmpty()))
+        {
+            std::fprintf (stderr, "Recording: the takes did not become clips (recording %d, clips %d and %d)\n",
+                          (int) recorded, tracks[3]->getClips().size(), tracks[4]->getClips().size());
+            return {};
+        }
+
+        return { total / numBlocks, longest };
     }
 
     /** Blocks from injecting a note on (between two callbacks) to the block with its first audible
@@ -151,5 +258,18 @@ int main (int argc, char** argv)
     std::printf ("  ratio callback / FluidSynth alone: %.2f (goal: at most 1.3)\n", liveMs / aloneMs);
     std::printf ("  injected note on: first audible in callback %d after the injection, at sample %d (goal: the next callback)\n",
                  latency.first, latency.second);
-    return liveMs > 0.0 && latency.first > 0 ? 0 : 1;
+
+    // Recording: playback alone is the baseline, timed in turn with playback while recording.
+    const auto pattern = makeDensePattern (options.seconds);
+    double longestAlone = 0.0, longestRecording = 0.0;
+    const auto recordingMedians = mediansTakenInTurn (options.runs,
+        [&] { auto t = timeSongCallback (options.soundFont, pattern, options.seconds, false); longestAlone = std::max (longestAlone, t.longestMs); return t.meanMs; },
+        [&] { auto t = timeSongCallback (options.soundFont, pattern, options.seconds, true); longestRecording = std::max (longestRecording, t.longestMs); return t.meanMs; });
+
+    std::printf ("Recording two stereo inputs while the song plays, median of %d\n", options.runs);
+    std::printf ("  song playing alone:           %7.3f ms per block, longest block %7.3f ms\n", recordingMedians.first, longestAlone);
+    std::printf ("  song playing while recording: %7.3f ms per block, longest block %7.3f ms\n", recordingMedians.second, longestRecording);
+    std::printf ("  ratio recording / alone: %.3f (goal: at most 1.10)\n", recordingMedians.second / recordingMedians.first);
+
+    return liveMs > 0.0 && latency.first > 0 && recordingMedians.first > 0.0 && recordingMedians.second > 0.0 ? 0 : 1;
 }
