@@ -30,6 +30,7 @@ namespace
 {
     constexpr double sampleRate = 48000.0;
     constexpr int blockSize = 512;
+    constexpr int warmUpBlocks = 20;
 
     /** An engine with the test device open at the benchmark's rate and block size, with four
         inputs. */
@@ -167,6 +168,11 @@ namespace
         for (int ch = 0; ch < 4; ++ch)
             for (int i = 0; i < blockSize; ++i)
                 in.setSample (ch, i, 0.25f * std::sin ((float) (i * (ch + 1)) * 0.01f));
+
+        // The first blocks prepare the synthesisers' voices and the writer's file; both sides
+        // get the same warm-up, untimed, so that the longest block is one of steady running.
+        for (int b = 0; b < warmUpBlocks; ++b)
+            rig.device->processBlock (in, out);
 
         const int numBlocks = (int) (seconds * sampleRate / blockSize);
         double total = 0.0, longest = 0.0;

@@ -2,7 +2,9 @@
 #include "LiveEditFixture.h"
 #include "tests/support/LogCapture.h"
 
+#include <csignal>
 #include <optional>
+#include <sys/resource.h>
 
 using devicetests::LiveEditFixture;
 using devicetests::pumpMessages;
@@ -273,7 +275,10 @@ TEST_F (LiveRecordingTest, AStereoPairRecordsBothChannelsIntoOneTake)
     take = instance->getRecordingFile();
 
     const auto right = [] (juce::int64 e) { return -signalAt (e + 17); };
+    audiothreadchecks::reset();
     runChannels (24000, [&] (int channel, juce::int64 e) { return channel == 0 ? signalAt (e) : right (e); });
+    EXPECT_EQ (audiothreadchecks::get().allocations, 0);
+    EXPECT_EQ (audiothreadchecks::get().locks, 0);
     t.stop (false, false);
 
     auto audio = readWholeWav (take);
@@ -396,6 +401,46 @@ TEST_F (LiveRecordingTest, WhileRecordingTheFileOnDiskAlreadyReadsAsACompleteWav
     EXPECT_GE (audio->getNumSamples(), 48000);
     expectTakeHolds (*audio, 0, 4 * 48000, signalAt);
     t.stop (false, false);
+}
+
+TEST_F (LiveRecordingTest, AFullDiskStopsTheRecordingWithAWarningAndKeepsWhatWasWritten)
+{
+    // A file size limit fails writes past it as a full disk does.
+    rlimit old {};
+    ASSERT_EQ (getrlimit (RLIMIT_FSIZE, &old), 0);
+    auto oldHandler = std::signal (SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = 200000;
+    LogCapture log;
+
+    auto& t = transport();
+    t.position = 4.0;
+    edit->setRecordingPunchInOut (false);
+    t.record (false, false);
+    take = input->getRecordingFile();
+    ASSERT_EQ (setrlimit (RLIMIT_FSIZE, &small), 0);
+
+    for (int i = 0; i < 200 && t.isRecording(); ++i)
+    {
+        run (4800, signalAt);
+        pumpMessages (10);
+    }
+
+    setrlimit (RLIMIT_FSIZE, &old);
+    std::signal (SIGXFSZ, oldHandler);
+
+    EXPECT_FALSE (t.isRecording());
+    ASSERT_EQ (ui->warnings.size(), 1) << ui->warnings.joinIntoString ("; ");
+    EXPECT_TRUE (ui->warnings[0].startsWith ("The recording was stopped because " + take.getFullPathName())) << ui->warnings[0];
+    EXPECT_FALSE (log.startingWith ("Recording stopped: could not write to " + take.getFullPathName()).isEmpty());
+
+    auto audio = readWholeWav (take);
+    ASSERT_TRUE (audio.has_value());
+    EXPECT_GT (audio->getNumSamples(), 48000);
+    EXPECT_LE (take.getSize(), 200000);
+    expectTakeHolds (*audio, 0, 4 * 48000, signalAt);
+    ASSERT_EQ (track (0).getClips().size(), 1);
+    EXPECT_NEAR (track (0).getClips()[0]->getPosition().getLength().inSeconds(), audio->getNumSamples() / 48000.0, 1.0e-9);
 }
 
 TEST_F (LiveRecordingTest, AnUnwritableFolderIsAWarningAndALogLine)
