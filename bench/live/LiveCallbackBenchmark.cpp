@@ -6,7 +6,8 @@
 // the same notes for both synthesisers, measured in the same run. Then the latency of a note
 // injected through the virtual MIDI input, in blocks. Last, the cost of recording: the same song
 // played while two stereo inputs record into the edit's folder, against it played alone, timed in
-// turn; with the mean and the longest time the callback took for one block on each side.
+// turn with the blocks at the device's pace; with the mean and the longest time the callback took
+// for one block on each side.
 //
 //   live_callback_bench [--runs N] [--seconds S] [--fluid FluidR3_GM.sf2]
 
@@ -22,7 +23,9 @@
 #include "engine/synth/SoundfontSynth.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 using namespace tembrel::bench;
 
@@ -177,13 +180,20 @@ namespace
         const int numBlocks = (int) (seconds * sampleRate / blockSize);
         double total = 0.0, longest = 0.0;
 
+        // Blocks come at the device's pace, as they would live: the writer thread then has the
+        // time between blocks that it would have, rather than competing with blocks run back to back.
+        const auto blockDuration = std::chrono::duration<double> (blockSize / sampleRate);
+        auto due = std::chrono::steady_clock::now();
+
         for (int b = 0; b < numBlocks; ++b)
         {
+            due += std::chrono::duration_cast<std::chrono::steady_clock::duration> (blockDuration);
             const auto start = juce::Time::getMillisecondCounterHiRes();
             rig.device->processBlock (in, out);
             const auto took = juce::Time::getMillisecondCounterHiRes() - start;
             total += took;
             longest = std::max (longest, took);
+            std::this_thread::sleep_until (due);
         }
 
         const bool recorded = transport.isRecording();

@@ -11,23 +11,9 @@ import time
 import pytest
 
 from input_feed import InputFeed, first_fed_frame, read_wav
+from notification_wait import next_notification
 
 OK = '{"result": "ok"}'
-NOTIFICATION_TIMEOUT_S = 10.0
-
-
-def next_notification(subscriber, wanted, timeout=NOTIFICATION_TIMEOUT_S):
-    seen = []
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        try:
-            text = subscriber.recv().decode()
-        except Exception:
-            continue
-        seen.append(text)
-        if wanted(json.loads(text)):
-            return text, seen
-    raise AssertionError(f"no wanted notification within {timeout} s; seen: {seen[-10:]}")
 
 
 @pytest.fixture

@@ -57,6 +57,17 @@ namespace
             t.stop (discard, false);
         }
 
+        /** Starts recording at the end of the lead-in, without a punch range, from the first input. */
+        void recordFromLeadInEnd()
+        {
+            auto& t = transport();
+            t.position = 4.0;
+            edit->setRecordingPunchInOut (false);
+            t.record (false, false);
+            ASSERT_TRUE (t.isRecording());
+            take = input->getRecordingFile();
+        }
+
         devicetests::AudioThreadFlagClient flagOn { true }, flagOff { false };
         daw::WaveInputDeviceInstance* input = nullptr;
         juce::File take;
@@ -232,11 +243,7 @@ TEST_F (LiveRecordingTest, TheTakeIsMovedEarlierByTheDevicesInputAndOutputLatenc
     // reports 96 + 144 samples, so the input carries at E what belongs to E - 240.
     device->setLatencies (96, 144);
     auto& t = transport();
-    t.position = 4.0;
-    edit->setRecordingPunchInOut (false);
-    t.record (false, false);
-    ASSERT_TRUE (t.isRecording());
-    take = input->getRecordingFile();
+    recordFromLeadInEnd();
 
     run (48000, [] (juce::int64 e) { return signalAt (e - 240); });
     t.stop (false, false);
@@ -329,10 +336,7 @@ TEST_F (LiveRecordingTest, EveryLoopPassIsKeptAsItsOwnTakeFile)
 TEST_F (LiveRecordingTest, FreeingTheContextWhileRecordingKeepsTheTakeAndItsClip)
 {
     auto& t = transport();
-    t.position = 4.0;
-    edit->setRecordingPunchInOut (false);
-    t.record (false, false);
-    take = input->getRecordingFile();
+    recordFromLeadInEnd();
     run (48000, signalAt);
 
     t.freePlaybackContext();
@@ -348,10 +352,7 @@ TEST_F (LiveRecordingTest, FreeingTheContextWhileRecordingKeepsTheTakeAndItsClip
 TEST_F (LiveRecordingTest, TheDeviceStoppingEndsTheRecordingWithEverythingUpToThen)
 {
     auto& t = transport();
-    t.position = 4.0;
-    edit->setRecordingPunchInOut (false);
-    t.record (false, false);
-    take = input->getRecordingFile();
+    recordFromLeadInEnd();
     run (24000, signalAt);
 
     engine->getDeviceManager().deviceManager.closeAudioDevice();
@@ -368,10 +369,7 @@ TEST_F (LiveRecordingTest, TheDeviceStoppingEndsTheRecordingWithEverythingUpToTh
 TEST_F (LiveRecordingTest, DestroyingTheEditWhileRecordingKeepsTheTakeAsACompleteFile)
 {
     auto& t = transport();
-    t.position = 4.0;
-    edit->setRecordingPunchInOut (false);
-    t.record (false, false);
-    take = input->getRecordingFile();
+    recordFromLeadInEnd();
     run (12000, signalAt);
 
     edit.reset();
@@ -385,10 +383,7 @@ TEST_F (LiveRecordingTest, DestroyingTheEditWhileRecordingKeepsTheTakeAsAComplet
 TEST_F (LiveRecordingTest, WhileRecordingTheFileOnDiskAlreadyReadsAsACompleteWav)
 {
     auto& t = transport();
-    t.position = 4.0;
-    edit->setRecordingPunchInOut (false);
-    t.record (false, false);
-    take = input->getRecordingFile();
+    recordFromLeadInEnd();
     run (2 * 48000, signalAt);
 
     // The writer thread rewrites the header every half second of audio it writes.
@@ -414,10 +409,7 @@ TEST_F (LiveRecordingTest, AFullDiskStopsTheRecordingWithAWarningAndKeepsWhatWas
     LogCapture log;
 
     auto& t = transport();
-    t.position = 4.0;
-    edit->setRecordingPunchInOut (false);
-    t.record (false, false);
-    take = input->getRecordingFile();
+    recordFromLeadInEnd();
     ASSERT_EQ (setrlimit (RLIMIT_FSIZE, &small), 0);
 
     for (int i = 0; i < 200 && t.isRecording(); ++i)
