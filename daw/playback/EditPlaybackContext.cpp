@@ -189,6 +189,18 @@ void EditPlaybackContext::syncInputsWithDevices()
 {
     auto current = edit.engine.getDeviceManager().getAllInputDevices();
 
+    // An input whose device went away while recording ends the recording first, so that its take
+    // becomes a clip like any stopped one instead of leaving with its instance.
+    for (auto& i : instances)
+    {
+        if (i->isRecording() && ! current.contains (&i->owner) && transport.isRecording())
+        {
+            juce::Logger::writeToLog ("Recording stopped: the input " + i->owner.getName() + " went away");
+            transport.stop (false, false);
+            break;
+        }
+    }
+
     for (size_t i = instances.size(); i-- > 0;)
         if (! current.contains (&instances[i]->owner))
             removeInstance (i);

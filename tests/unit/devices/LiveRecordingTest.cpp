@@ -366,6 +366,24 @@ TEST_F (LiveRecordingTest, TheDeviceStoppingEndsTheRecordingWithEverythingUpToTh
     EXPECT_EQ (track (0).getClips().size(), 1);
 }
 
+TEST_F (LiveRecordingTest, AnInputThatGoesAwayWhileRecordingEndsItWithItsClip)
+{
+    auto& t = transport();
+    recordFromLeadInEnd();
+    run (24000, signalAt);
+
+    // Pairing the channels replaces the mono inputs by a stereo one.
+    engine->getDeviceManager().setWaveInputPairStereo (0, true);
+    pumpMessages();
+
+    EXPECT_FALSE (t.isRecording());
+    auto audio = readWholeWav (take);
+    ASSERT_TRUE (audio.has_value());
+    EXPECT_EQ (audio->getNumSamples(), 24000);
+    expectTakeHolds (*audio, 0, 4 * 48000, signalAt);
+    EXPECT_EQ (track (0).getClips().size(), 1);
+}
+
 TEST_F (LiveRecordingTest, DestroyingTheEditWhileRecordingKeepsTheTakeAsACompleteFile)
 {
     auto& t = transport();
