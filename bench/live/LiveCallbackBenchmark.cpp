@@ -11,7 +11,7 @@
 //
 //   live_callback_bench [--runs N] [--seconds S] [--fluid FluidR3_GM.sf2]
 
-#include "SideBySide.h"
+#include "Percentile.h"
 #include "SongAgainstFluidSynth.h"
 #include "daw/daw.h"
 #include "daw/devices/DeviceManager.h"
@@ -113,10 +113,12 @@ namespace
         return peak > 0.01f ? elapsed / numBlocks : -1.0;
     }
 
-    /** Mean and longest milliseconds of one callback with the song playing. */
+    /** Median, mean and longest milliseconds of one callback with the song playing. The median
+        is the callback's own cost; the mean and the longest also carry the times the thread was
+        not running (the machine may be shared). */
     struct BlockTimes
     {
-        double meanMs = -1.0, longestMs = -1.0;
+        double medianMs = -1.0, meanMs = -1.0, longestMs = -1.0;
     };
 
     /** Plays the dense song through the device callback, and with `recording` records the four
@@ -178,7 +180,8 @@ namespace
             rig.device->processBlock (in, out);
 
         const int numBlocks = (int) (seconds * sampleRate / blockSize);
-        double total = 0.0, longest = 0.0;
+        std::vector<double> times;
+        times.reserve ((size_t) numBlocks);
 
         // Blocks come at the device's pace, as they would live: the writer thread then has the
         // time between blocks that it would have, rather than competing with blocks run back to back.
@@ -190,9 +193,7 @@ namespace
             due += std::chrono::duration_cast<std::chrono::steady_clock::duration> (blockDuration);
             const auto start = juce::Time::getMillisecondCounterHiRes();
             rig.device->processBlock (in, out);
-            const auto took = juce::Time::getMillisecondCounterHiRes() - start;
-            total += took;
-            longest = std::max (longest, took);
+            times.push_back (juce::Time::getMillisecondCounterHiRes() - start);
             std::this_thread::sleep_until (due);
         }
 
@@ -206,7 +207,12 @@ namespace
             return {};
         }
 
-        return { total / numBlocks, longest };
+        double total = 0.0;
+
+        for (auto t : times)
+            total += t;
+
+        return { median (times), total / numBlocks, *std::max_element (times.begin(), times.end()) };
     }
 
     /** Blocks from injecting a note on (between two callbacks) to the block with its first audible
@@ -277,15 +283,34 @@ int main (int argc, char** argv)
 
     // Recording: playback alone is the baseline, timed in turn with playback while recording.
     const auto pattern = makeDensePattern (options.seconds);
-    double longestAlone = 0.0, longestRecording = 0.0;
-    const auto recordingMedians = mediansTakenInTurn (options.runs,
-        [&] { auto t = timeSongCallback (options.soundFont, pattern, options.seconds, false); longestAlone = std::max (longestAlone, t.longestMs); return t.meanMs; },
-        [&] { auto t = timeSongCallback (options.soundFont, pattern, options.seconds, true); longestRecording = std::max (longestRecording, t.longestMs); return t.meanMs; });
+    std::vector<BlockTimes> alone, recording;
 
-    std::printf ("Recording two stereo inputs while the song plays, median of %d\n", options.runs);
-    std::printf ("  song playing alone:           %7.3f ms per block, longest block %7.3f ms\n", recordingMedians.first, longestAlone);
-    std::printf ("  song playing while recording: %7.3f ms per block, longest block %7.3f ms\n", recordingMedians.second, longestRecording);
-    std::printf ("  ratio recording / alone: %.3f (goal: at most 1.10)\n", recordingMedians.second / recordingMedians.first);
+    for (int run = 0; run < options.runs; ++run)
+    {
+        alone.push_back (timeSongCallback (options.soundFont, pattern, options.seconds, false));
+        recording.push_back (timeSongCallback (options.soundFont, pattern, options.seconds, true));
+    }
 
-    return liveMs > 0.0 && latency.first > 0 && recordingMedians.first > 0.0 && recordingMedians.second > 0.0 ? 0 : 1;
+    const auto summarise = [] (const std::vector<BlockTimes>& runs)
+    {
+        std::vector<double> medians, means;
+        double longest = 0.0;
+
+        for (auto& r : runs)
+        {
+            medians.push_back (r.medianMs);
+            means.push_back (r.meanMs);
+            longest = std::max (longest, r.longestMs);
+        }
+
+        return BlockTimes { median (medians), median (means), longest };
+    };
+
+    const auto a = summarise (alone), r = summarise (recording);
+    std::printf ("Recording two stereo inputs while the song plays, blocks at the device's pace, median of %d runs\n", options.runs);
+    std::printf ("  song playing alone:           median %7.3f ms, mean %7.3f ms per block, longest block %7.3f ms\n", a.medianMs, a.meanMs, a.longestMs);
+    std::printf ("  song playing while recording: median %7.3f ms, mean %7.3f ms per block, longest block %7.3f ms\n", r.medianMs, r.meanMs, r.longestMs);
+    std::printf ("  ratio recording / alone: median %.3f, mean %.3f (goal: at most 1.10)\n", r.medianMs / a.medianMs, r.meanMs / a.meanMs);
+
+    return liveMs > 0.0 && latency.first > 0 && a.medianMs > 0.0 && r.medianMs > 0.0 ? 0 : 1;
 }

@@ -49,6 +49,12 @@ juce::Result RecordingFileWriter::open (const juce::File& f, double sampleRate, 
     file = f;
     const int capacity = juce::jmax (4096, (int) (sampleRate * fifoSeconds));
     fifoBuffer.setSize (numChannels, capacity);
+
+    // Touch every page of the FIFO here: memory fresh from the allocator is only mapped on first
+    // write, and those page faults would otherwise fall on the audio thread.
+    for (int ch = 0; ch < numChannels; ++ch)
+        juce::FloatVectorOperations::clear (fifoBuffer.getWritePointer (ch), capacity);
+
     fifo = std::make_unique<juce::AbstractFifo> (capacity);
     samplesDropped = 0;
     samplesWritten = 0;
