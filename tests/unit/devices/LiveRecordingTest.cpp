@@ -68,6 +68,10 @@ namespace
             take = input->getRecordingFile();
         }
 
+        /** Records half a second from the end of the lead-in, cuts the recording off some other
+            way than a stop, then checks the take and (with clipMade) its clip. */
+        void recordThenCutOff (std::function<void()> cutOff, bool clipMade);
+
         devicetests::AudioThreadFlagClient flagOn { true }, flagOff { false };
         daw::WaveInputDeviceInstance* input = nullptr;
         juce::File take;
@@ -237,6 +241,26 @@ namespace
     }
 }
 
+void LiveRecordingTest::recordThenCutOff (std::function<void()> cutOff, bool clipMade)
+{
+    recordFromLeadInEnd();
+    run (24000, signalAt);
+    cutOff();
+    pumpMessages();
+
+    auto audio = readWholeWav (take);
+    ASSERT_TRUE (audio.has_value());
+    EXPECT_EQ (audio->getNumSamples(), 24000);
+    expectTakeHolds (*audio, 0, 4 * 48000, signalAt);
+
+    if (clipMade)
+    {
+        EXPECT_FALSE (transport().isRecording());
+        EXPECT_EQ (track (0).getClips().size(), 1);
+    }
+}
+
+
 TEST_F (LiveRecordingTest, TheTakeIsMovedEarlierByTheDevicesInputAndOutputLatency)
 {
     // What the player hears at edit sample E reaches the input latency later still: the device
@@ -333,69 +357,27 @@ TEST_F (LiveRecordingTest, EveryLoopPassIsKeptAsItsOwnTakeFile)
     EXPECT_EQ (clip->getSourceFile().getFileName(), "_Listener Audio_Take_1_take_3.wav");
 }
 
+// However a recording is cut off, the take holds everything recorded up to then as a complete
+// file, and where the edit lives on, it is a clip as after a stop.
 TEST_F (LiveRecordingTest, FreeingTheContextWhileRecordingKeepsTheTakeAndItsClip)
 {
-    auto& t = transport();
-    recordFromLeadInEnd();
-    run (48000, signalAt);
-
-    t.freePlaybackContext();
-    EXPECT_FALSE (t.isRecording());
-
-    auto audio = readWholeWav (take);
-    ASSERT_TRUE (audio.has_value());
-    EXPECT_EQ (audio->getNumSamples(), 48000);
-    expectTakeHolds (*audio, 0, 4 * 48000, signalAt);
-    EXPECT_EQ (track (0).getClips().size(), 1);
+    recordThenCutOff ([this] { transport().freePlaybackContext(); }, true);
 }
 
 TEST_F (LiveRecordingTest, TheDeviceStoppingEndsTheRecordingWithEverythingUpToThen)
 {
-    auto& t = transport();
-    recordFromLeadInEnd();
-    run (24000, signalAt);
-
-    engine->getDeviceManager().deviceManager.closeAudioDevice();
-    pumpMessages();
-
-    EXPECT_FALSE (t.isRecording());
-    auto audio = readWholeWav (take);
-    ASSERT_TRUE (audio.has_value());
-    EXPECT_EQ (audio->getNumSamples(), 24000);
-    expectTakeHolds (*audio, 0, 4 * 48000, signalAt);
-    EXPECT_EQ (track (0).getClips().size(), 1);
+    recordThenCutOff ([this] { engine->getDeviceManager().deviceManager.closeAudioDevice(); }, true);
 }
 
 TEST_F (LiveRecordingTest, AnInputThatGoesAwayWhileRecordingEndsItWithItsClip)
 {
-    auto& t = transport();
-    recordFromLeadInEnd();
-    run (24000, signalAt);
-
     // Pairing the channels replaces the mono inputs by a stereo one.
-    engine->getDeviceManager().setWaveInputPairStereo (0, true);
-    pumpMessages();
-
-    EXPECT_FALSE (t.isRecording());
-    auto audio = readWholeWav (take);
-    ASSERT_TRUE (audio.has_value());
-    EXPECT_EQ (audio->getNumSamples(), 24000);
-    expectTakeHolds (*audio, 0, 4 * 48000, signalAt);
-    EXPECT_EQ (track (0).getClips().size(), 1);
+    recordThenCutOff ([this] { engine->getDeviceManager().setWaveInputPairStereo (0, true); }, true);
 }
 
 TEST_F (LiveRecordingTest, DestroyingTheEditWhileRecordingKeepsTheTakeAsACompleteFile)
 {
-    auto& t = transport();
-    recordFromLeadInEnd();
-    run (12000, signalAt);
-
-    edit.reset();
-
-    auto audio = readWholeWav (take);
-    ASSERT_TRUE (audio.has_value());
-    EXPECT_EQ (audio->getNumSamples(), 12000);
-    expectTakeHolds (*audio, 0, 4 * 48000, signalAt);
+    recordThenCutOff ([this] { edit.reset(); }, false);
 }
 
 TEST_F (LiveRecordingTest, WhileRecordingTheFileOnDiskAlreadyReadsAsACompleteWav)
