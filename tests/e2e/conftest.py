@@ -171,3 +171,9 @@ def start_engine(request, display, home):
 @pytest.fixture
 def engine(start_engine):
     return start_engine().wait_ready()
+
+
+@pytest.fixture
+def jack_engine(start_engine):
+    """A ready engine on the private JACK server."""
+    return start_engine(jack=True).wait_ready()

@@ -79,11 +79,12 @@ def read_wav(path):
     return (values / float(1 << 23)).reshape(-1, channels)[:, 0], rate
 
 
-def first_fed_frame(signal, block_skips_allowed=False):
+def fed_stretch(signal, block_skips_allowed=False):
     """Checks that the recorded signal is an unbroken stretch of the feed and returns the feed
-    frame (modulo PERIOD) it starts with. Where the JACK server reported an xrun, a cycle the
-    engine was not given can be missing: with block_skips_allowed, jumps forward by whole JACK
-    cycles are accepted (but nothing else: no repeated, altered or partly lost frames)."""
+    frame (modulo PERIOD) it starts with and the number of fed frames missing inside it. Where
+    the JACK server reported an xrun, a cycle the engine was not given can be missing: with
+    block_skips_allowed, jumps forward by whole JACK cycles are accepted (but nothing else: no
+    repeated, altered or partly lost frames)."""
     assert len(signal) > 0
     counter = np.round((signal + 0.5) * PERIOD).astype(np.int64)
     assert np.all(np.abs((counter / PERIOD - 0.5) - signal) <= 1.0 / (1 << 22)), "the take holds values the feed never had"
@@ -95,4 +96,5 @@ def first_fed_frame(signal, block_skips_allowed=False):
         g = breaks[0] + 1
         raise AssertionError(f"the take breaks off the feed at sample {g} of {len(signal)}: "
                              f"{counter[max(0, g - 2):g + 4]}")
-    return int(counter[0])
+    skipped = int(np.sum(steps[steps != 1] - 1))
+    return int(counter[0]), skipped

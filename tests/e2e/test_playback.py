@@ -18,11 +18,6 @@ def is_full_time(message):
 
 
 @pytest.fixture
-def jack_engine(start_engine):
-    return start_engine(jack=True).wait_ready()
-
-
-@pytest.fixture
 def capture(jack_engine, jack_server):
     recorder = OutputCapture(jack_server)
     yield recorder

@@ -10,15 +10,10 @@ import time
 
 import pytest
 
-from input_feed import InputFeed, first_fed_frame, read_wav
+from input_feed import InputFeed, fed_stretch, read_wav
 from notification_wait import next_notification
 
 OK = '{"result": "ok"}'
-
-
-@pytest.fixture
-def jack_engine(start_engine):
-    return start_engine(jack=True).wait_ready()
 
 
 @pytest.fixture
@@ -54,12 +49,13 @@ def test_a_listener_take_holds_the_fed_signal_without_a_gap(jack_engine, feed, p
     for path in reply["files"]:
         take, rate = read_wav(path)
         assert rate == feed.sample_rate
-        first = first_fed_frame(take, feed.xruns > xruns_before)
+        first, skipped = fed_stretch(take, feed.xruns > xruns_before)
         # The take holds frames that were fed while the engine recorded, and about as many as
-        # the time from the punch-in to the stop (the pre-roll before it is not recorded).
+        # the time from the punch-in to the stop (the pre-roll before it is not recorded), less
+        # the cycles an xrun took from the engine.
         assert (first - fed_before) % 65536 < (fed_after - fed_before)
         expected = (stopped - started - (preroll - start_offset)) * rate
-        assert abs(len(take) - expected) < 0.25 * rate, (len(take), expected)
+        assert abs(len(take) + skipped - expected) < 0.25 * rate, (len(take), skipped, expected)
 
 
 def test_the_edge_cases_of_the_preroll_are_answered_in_order(jack_engine, feed):
@@ -123,8 +119,8 @@ def test_song_midi_keeps_exactly_the_notes_played_inside_the_punch_range(jack_en
 def check_take_survived(path, recorded_s, rate, xruns):
     take, file_rate = read_wav(path)
     assert file_rate == rate
-    first_fed_frame(take, xruns > 0)
-    assert len(take) >= (recorded_s - 0.3) * rate, (len(take), recorded_s * rate)
+    _, skipped = fed_stretch(take, xruns > 0)
+    assert len(take) + skipped >= (recorded_s - 0.3) * rate, (len(take), skipped, recorded_s * rate)
 
 
 def test_quitting_during_a_listener_recording_leaves_a_complete_take(jack_engine, feed):
