@@ -1,6 +1,8 @@
 #include "app/MainComponent.h"
 #include "protocol/Notifications.h"
 #include "engine/EngineClock.h"
+#include "engine/clips/ClipLookup.h"
+#include "engine/json/MidiNotesJson.h"
 #include "engine/MessageThreadCall.h"
 #include "protocol/RequestValue.h"
 
@@ -98,6 +100,18 @@ void MainComponent::handleRecordingStopped (EditWrapper& edit)
     {
         juce::Logger::writeToLog ("track: " + recording.track->getName());
         juce::Logger::writeToLog ("getting clip at " + juce::String (recording.start));
+
+        auto* clip = findMidiClipAt (*recording.track, recording.start);
+
+        // A MIDI take starts where the transport started; with a pre-roll that is after the start
+        // of the punch range, so the clip is looked for there as well.
+        if (clip == nullptr && recording.transportStart > recording.start)
+            clip = findMidiClipAt (*recording.track, recording.transportStart);
+
+        juce::Logger::writeToLog ("Clip: " + (clip != nullptr ? clip->getName() : juce::String ("NULL")));
+
+        if (clip != nullptr)
+            publishText (midiClipNotification (midiNotesJson (clip->getSequence())));
     }
 
     publishText (recordingStoppedNotification (edit.name));

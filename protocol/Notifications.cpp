@@ -39,6 +39,11 @@ std::string recordingStartedNotification (const juce::String& context, double ed
          + ",\"audioFile\":\"\"}";
 }
 
+std::string midiClipNotification (const std::string& notesJson)
+{
+    return "{\"msg\":\"midiClip\",\"clip\":" + notesJson + "}";
+}
+
 std::string recordingStoppedNotification (const juce::String& context)
 {
     return "{\"msg\":\"recordingStopped\"," + contextField (context) + "}";

@@ -4,6 +4,7 @@
 
 #include <string>
 
+
 /*  The texts of the notifications on the publish socket: one JSON object per frame, no blanks
     between tokens except the one after the context of "recordingStarted". Positions and times
     are written with "%f"; a context is its name ("song" or "listener") between quotes. Protocol
@@ -23,6 +24,9 @@ std::string playbackStoppedNotification (const juce::String& context);
 
 /** {"msg":"recordingStarted","context":"C", "pos":P,"audioFile":""}; P is edit time. */
 std::string recordingStartedNotification (const juce::String& context, double editPos);
+
+/** {"msg":"midiClip","clip":N}; N is the clip's note list as writeMidiNotesJson writes it. */
+std::string midiClipNotification (const std::string& notesJson);
 
 /** {"msg":"recordingStopped","context":"C"} */
 std::string recordingStoppedNotification (const juce::String& context);

@@ -15,6 +15,8 @@ namespace
         { "listenerPlay",  listenerPlayCommand },
         { "songPlay",      songPlayCommand },
         { "stop",          stopCommand },
+        { "listenerRecord", listenerRecordCommand },
+        { "songRecordMidi", songRecordMidiCommand },
         { "setSongPosition",     setSongPositionCommand },
         { "setListenerPosition", setListenerPositionCommand },
         { "clearSongClips",      clearSongClipsCommand },

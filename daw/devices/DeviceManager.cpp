@@ -144,21 +144,32 @@ void DeviceManager::rebuildWaveInputsIfNeeded()
     if (auto* device = deviceManager.getCurrentAudioDevice())
         channelNames = device->getInputChannelNames();
 
-    if (channelNames == waveInputChannelNamesInUse && (int) waveInputs.size() == channelNames.size())
+    if (channelNames == waveInputChannelNamesInUse && stereoWaveInputPairs == stereoWaveInputPairsInUse
+         && ! waveInputs.empty() == ! channelNames.isEmpty())
         return;
 
-    // Devices whose name and channel stay the same survive, so the instances that hold them and
+    // Devices whose name and channels stay the same survive, so the instances that hold them and
     // their monitoring state are not disturbed by a reopen of the same device.
     auto names = getWaveInputDeviceNames (channelNames);
     std::vector<std::unique_ptr<WaveInputDevice>> rebuilt;
 
     for (int channel = 0; channel < names.size(); ++channel)
     {
+        int second = -1;
+        auto name = names[channel];
+
+        if (channel % 2 == 0 && channel + 1 < names.size() && stereoWaveInputPairs[channel / 2])
+        {
+            second = channel + 1;
+            name = mergeWaveInputNames (names[channel], names[second]);
+        }
+
         std::unique_ptr<WaveInputDevice> device;
 
         for (auto& old : waveInputs)
         {
-            if (old != nullptr && old->getChannelIndex() == channel && old->getName() == names[channel])
+            if (old != nullptr && old->getChannelIndex() == channel && old->getSecondChannelIndex() == second
+                 && old->getName() == name)
             {
                 device = std::move (old);
                 break;
@@ -166,9 +177,12 @@ void DeviceManager::rebuildWaveInputsIfNeeded()
         }
 
         if (device == nullptr)
-            device = std::make_unique<WaveInputDevice> (*this, names[channel], channel);
+            device = std::make_unique<WaveInputDevice> (*this, name, channel, second);
 
         rebuilt.push_back (std::move (device));
+
+        if (second >= 0)
+            ++channel;
     }
 
     for (auto& old : waveInputs)
@@ -177,6 +191,7 @@ void DeviceManager::rebuildWaveInputsIfNeeded()
 
     waveInputs = std::move (rebuilt);
     waveInputChannelNamesInUse = channelNames;
+    stereoWaveInputPairsInUse = stereoWaveInputPairs;
     sendChangeMessage();
 }
 
@@ -191,6 +206,20 @@ WaveInputDevice* DeviceManager::getWaveInDevice (int index)
     rebuildWaveInputsIfNeeded();
     return juce::isPositiveAndBelow (index, (int) waveInputs.size()) ? waveInputs[(size_t) index].get()
                                                                       : nullptr;
+}
+
+void DeviceManager::setWaveInputPairStereo (int pairIndex, bool stereo)
+{
+    if (pairIndex < 0 || stereoWaveInputPairs[pairIndex] == stereo)
+        return;
+
+    stereoWaveInputPairs.setBit (pairIndex, stereo);
+    rebuildWaveInputsIfNeeded();
+}
+
+bool DeviceManager::isWaveInputPairStereo (int pairIndex) const
+{
+    return pairIndex >= 0 && stereoWaveInputPairs[pairIndex];
 }
 
 bool DeviceManager::isWaveInputChannelEnabled (int channelIndex) const

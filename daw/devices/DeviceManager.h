@@ -71,6 +71,11 @@ public:
     bool isWaveInputChannelEnabled (int channelIndex) const;
     void setWaveInputChannelEnabled (int channelIndex, bool);
 
+    /** Channels 2n and 2n + 1 form one stereo input instead of two mono ones (pair n). Off by
+        default; a change rebuilds the wave inputs. */
+    void setWaveInputPairStereo (int pairIndex, bool stereo);
+    bool isWaveInputPairStereo (int pairIndex) const;
+
     //==============================================================================
     /** MIDI inputs: the physical ports first, then the virtual inputs. */
     int getNumMidiInDevices();
@@ -108,6 +113,7 @@ private:
 
     juce::File settingsFile;
     juce::BigInteger enabledWaveInputChannels;
+    juce::BigInteger stereoWaveInputPairs, stereoWaveInputPairsInUse;
     juce::StringArray waveInputChannelNamesInUse;
     std::vector<std::unique_ptr<WaveInputDevice>> waveInputs;
 

@@ -4,8 +4,8 @@
 namespace daw
 {
 
-WaveInputDevice::WaveInputDevice (DeviceManager& dm, const juce::String& deviceName, int channel)
-    : InputDevice (dm, deviceName, waveDevice, false), channelIndex (channel)
+WaveInputDevice::WaveInputDevice (DeviceManager& dm, const juce::String& deviceName, int channel, int second)
+    : InputDevice (dm, deviceName, waveDevice, false), channelIndex (channel), secondChannel (second)
 {
 }
 
@@ -30,6 +30,17 @@ juce::StringArray getWaveInputDeviceNames (const juce::StringArray& channelNames
         names.add (channelNames[i].isNotEmpty() ? channelNames[i] : "Input " + juce::String (i + 1));
 
     return names;
+}
+
+juce::String mergeWaveInputNames (const juce::String& left, const juce::String& right)
+{
+    const auto leftStem = left.upToLastOccurrenceOf (" ", true, false);
+    const auto rightStem = right.upToLastOccurrenceOf (" ", true, false);
+
+    if (leftStem.isNotEmpty() && leftStem == rightStem)
+        return left + " + " + right.substring (rightStem.length());
+
+    return left + " + " + right;
 }
 
 } // namespace daw

@@ -5,6 +5,7 @@
 #include "daw/playback/WaveInputDeviceInstance.h"
 #include "daw/devices/DeviceManager.h"
 #include "daw/engine/Engine.h"
+#include "daw/engine/UIBehaviour.h"
 #include "daw/model/Edit.h"
 #include "daw/recording/PunchWindow.h"
 
@@ -35,6 +36,7 @@ EditPlaybackContext::EditPlaybackContext (TransportControl& t)
 
 EditPlaybackContext::~EditPlaybackContext()
 {
+    cancelPendingUpdate();
     stopTimer();
     auto& devices = edit.engine.getDeviceManager();
     devices.removeAudioCallbackClient (this);
@@ -193,6 +195,18 @@ void EditPlaybackContext::syncInputsWithDevices()
 {
     auto current = edit.engine.getDeviceManager().getAllInputDevices();
 
+    // An input whose device went away while recording ends the recording first, so that its take
+    // becomes a clip like any stopped one instead of leaving with its instance.
+    for (auto& i : instances)
+    {
+        if (i->isRecording() && ! current.contains (&i->owner) && transport.isRecording())
+        {
+            juce::Logger::writeToLog ("Recording stopped: the input " + i->owner.getName() + " went away");
+            transport.stop (false, false);
+            break;
+        }
+    }
+
     for (size_t i = instances.size(); i-- > 0;)
         if (! current.contains (&instances[i]->owner))
             removeInstance (i);
@@ -225,6 +239,38 @@ void EditPlaybackContext::timerCallback()
     for (auto& i : instances)
         if (auto* wave = dynamic_cast<WaveInputDeviceInstance*> (i.get()))
             wave->updateInputIndex();
+
+    endRecordingIfTakeFailed();
+}
+
+void EditPlaybackContext::endRecordingIfTakeFailed()
+{
+    if (! transport.isRecording())
+        return;
+
+    for (auto& i : instances)
+    {
+        if (auto* wave = dynamic_cast<WaveInputDeviceInstance*> (i.get()); wave != nullptr && wave->hasTakeFailed())
+        {
+            const auto file = wave->getRecordingFile().getFullPathName();
+            juce::Logger::writeToLog ("Recording stopped: the take could not be written (disk full or folder not writable): " + file);
+            edit.engine.getUIBehaviour().showWarningMessage ("The recording was stopped because " + file
+                                                             + " could not be written: the disk may be full");
+            transport.stop (false, false);   // keeps what reached the file
+            return;
+        }
+    }
+}
+
+void EditPlaybackContext::handleAsyncUpdate()
+{
+    // The device stopped (closed, or reopened with other settings) under a recording: the take
+    // ends here, complete, rather than going on with a gap.
+    if (transport.isRecording())
+    {
+        juce::Logger::writeToLog ("Recording stopped: the audio device stopped");
+        transport.stop (false, false);
+    }
 }
 
 //==============================================================================
@@ -248,6 +294,8 @@ void EditPlaybackContext::prepareToPlay (double newSampleRate, int maxBlockSize)
 
 void EditPlaybackContext::released()
 {
+    // The device may stop on its own thread; the transport is only touched on the message thread.
+    triggerAsyncUpdate();
 }
 
 void EditPlaybackContext::processBlock (const float* const* inputs, int numInputChannels,

@@ -29,7 +29,8 @@ class MidiInputDeviceInstance;
     long as it lives. Created and destroyed on the message thread by the edit's TransportControl. */
 class EditPlaybackContext : public AudioCallbackClient,
                             private juce::ChangeListener,
-                            private juce::Timer
+                            private juce::Timer,
+                            private juce::AsyncUpdater
 {
 public:
     explicit EditPlaybackContext (TransportControl&);
@@ -111,6 +112,8 @@ private:
 
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
     void timerCallback() override;
+    void handleAsyncUpdate() override;
+    void endRecordingIfTakeFailed();
 
     JUCE_DECLARE_NON_COPYABLE (EditPlaybackContext)
 };

@@ -33,6 +33,11 @@ TransportControl::~TransportControl()
 {
     state.removeListener (this);
     stopTimer();
+
+    // The edit is going (the engine quits): a running take is finished and kept on its track.
+    if (playbackContext != nullptr && recording)
+        finishRecordings (false);
+
     playbackContext.reset();
 }
 
@@ -101,10 +106,37 @@ void TransportControl::ensureContextAllocated (bool alwaysReallocate)
         playbackContext->allocateRenderer (alwaysReallocate);
 }
 
+RecordingStopInfo TransportControl::finishRecordings (bool discard)
+{
+    auto& ctx = *playbackContext;
+    ctx.getPlayHead().stop();
+
+    RecordingStopInfo info;
+    info.timeWhenStarted = timeWhenStarted;
+    info.unloopedEnd = ctx.samplesToSeconds (ctx.getPlayHead().getUnloopedPosition());
+    info.looping = looping.get();
+    info.punchInOut = edit.getRecordingPunchInOut() && ! info.looping;
+    info.loopStart = getLoopRange().start;
+    info.loopEnd = getLoopRange().end;
+
+    recording = false;
+
+    for (auto* input : ctx.getAllInputs())
+        if (input->isRecording())
+            input->stopRecording (discard, info);
+
+    return info;
+}
+
 void TransportControl::freePlaybackContext()
 {
     if (playbackContext == nullptr)
         return;
+
+    // A take still recording is finished and kept first, as a stop would: the inputs that write
+    // it go with the context.
+    if (recording)
+        finishRecordings (false);
 
     stopTimer();
     playbackContext.reset();
@@ -312,19 +344,7 @@ void TransportControl::stop (bool discardRecordings, bool clearDevices, bool, bo
 
         if (wasRecording)
         {
-            RecordingStopInfo info;
-            info.timeWhenStarted = timeWhenStarted;
-            info.unloopedEnd = ctx.samplesToSeconds (ctx.getPlayHead().getUnloopedPosition());
-            info.looping = looping.get();
-            info.punchInOut = edit.getRecordingPunchInOut() && ! info.looping;
-            info.loopStart = getLoopRange().start;
-            info.loopEnd = getLoopRange().end;
-
-            recording = false;
-
-            for (auto* input : ctx.getAllInputs())
-                if (input->isRecording())
-                    input->stopRecording (discardRecordings, info);
+            const auto info = finishRecordings (discardRecordings);
 
             setPositionQuietly (discardRecordings ? timeWhenStarted
                                                   : (info.looping ? ctx.samplesToSeconds (ctx.getPlayHead().getPosition())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "daw/TimeTypes.h"
+#include "daw/playback/InputDeviceInstance.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_events/juce_events.h>
@@ -100,8 +101,8 @@ public:
         builds the renderer when the context has none (or always when asked). */
     void ensureContextAllocated (bool alwaysReallocate = false);
 
-    /** Deletes the playback context with its inputs; playing and recording end, and a running
-        recording is not kept. */
+    /** Deletes the playback context with its inputs; playing and recording end. A running
+        recording is finished first and kept, as by a stop. */
     void freePlaybackContext();
 
     EditPlaybackContext* getCurrentPlaybackContext() const noexcept   { return playbackContext.get(); }
@@ -122,6 +123,8 @@ private:
     double sectionEnd = 0.0;
 
     bool canPlay() const;
+    /** Stops the play head and ends every input's recording (kept as clips unless discarded). */
+    RecordingStopInfo finishRecordings (bool discard);
     void setPositionQuietly (double);
     void startPlayHead (double start, bool loop);
     void finishSection();

@@ -6,6 +6,7 @@
 #include "daw/model/AudioTrack.h"
 #include "daw/model/Edit.h"
 #include "daw/model/WaveAudioClip.h"
+#include "daw/recording/LoopTakes.h"
 #include "daw/recording/PunchWindow.h"
 #include "daw/recording/RecordingFileWriter.h"
 #include "daw/recording/RecordingNames.h"
@@ -27,15 +28,17 @@ WaveInputDeviceInstance::WaveInputDeviceInstance (WaveInputDevice& d, EditPlayba
 
 WaveInputDeviceInstance::~WaveInputDeviceInstance()
 {
-    // A recording that is still running when the context goes is not kept (as when the playback
-    // context is freed); its take is removed with it.
+    // The transport finishes its recordings before the context goes; one still running here
+    // (an input removed while recording) is closed as a complete file and left where it is.
     if (writer != nullptr)
     {
         activeWriter.store (nullptr);
         context.waitForBlockToEnd();
-        writer->finish();
+
+        if (writer->finish() <= 0)
+            deleteTake();
+
         writer.reset();
-        deleteTake();
     }
 }
 
@@ -46,23 +49,37 @@ WaveInputDevice& WaveInputDeviceInstance::getWaveInput() const
 
 void WaveInputDeviceInstance::updateInputIndex()
 {
-    int index = -1;
+    std::array<int, 2> indices { -1, -1 };
 
     if (auto* device = edit.engine.getDeviceManager().deviceManager.getCurrentAudioDevice())
     {
         const auto active = device->getActiveInputChannels();
-        const int channel = getWaveInput().getChannelIndex();
 
-        if (active[channel])
+        // The callback passes only the active channels, packed: a channel's place among them.
+        const auto placeOf = [&active] (int channel)
         {
-            index = 0;
+            if (channel < 0 || ! active[channel])
+                return -1;
+
+            int index = 0;
 
             for (int i = 0; i < channel; ++i)
                 index += active[i] ? 1 : 0;
-        }
+
+            return index;
+        };
+
+        auto& wave = getWaveInput();
+        indices[0] = placeOf (wave.getChannelIndex());
+        indices[1] = wave.isStereo() ? placeOf (wave.getSecondChannelIndex()) : -1;
+
+        // A stereo input with one channel closed records and monitors the open one on both sides.
+        if (wave.isStereo() && (indices[0] < 0) != (indices[1] < 0))
+            indices[0] = indices[1] = juce::jmax (indices[0], indices[1]);
     }
 
-    inputIndex.store (index);
+    inputIndex[0].store (indices[0]);
+    inputIndex[1].store (indices[1]);
 
     bool armedTarget = false;
 
@@ -70,6 +87,17 @@ void WaveInputDeviceInstance::updateInputIndex()
         armedTarget = armedTarget || d.armed;
 
     monitored.store (armedTarget);
+}
+
+int WaveInputDeviceInstance::getDeviceLatencySamples() const
+{
+    // What is heard left the outputs that much after it was rendered, and what was played along
+    // to it arrives that much after it was played: a take lines up with the edit only when it is
+    // moved earlier by both.
+    if (auto* device = edit.engine.getDeviceManager().deviceManager.getCurrentAudioDevice())
+        return juce::jmax (0, device->getInputLatencyInSamples()) + juce::jmax (0, device->getOutputLatencyInSamples());
+
+    return 0;
 }
 
 juce::String WaveInputDeviceInstance::prepareToRecord (double playStart, double start, bool punchInOut, bool looping,
@@ -103,17 +131,24 @@ juce::String WaveInputDeviceInstance::prepareToRecord (double playStart, double 
     auto metadata = juce::WavAudioFormat::createBWAVMetadata ({}, "Tembrel", {}, juce::Time::getCurrentTime(),
                                                              toSamples (punch, rate), {});
     auto newWriter = std::make_unique<RecordingFileWriter> (edit.engine.getDeviceManager().getRecordingWriterThread());
-    auto result = newWriter->open (file, rate, 1, 24, metadata);
+    auto result = newWriter->open (file, rate, getWaveInput().getNumChannels(), 24, metadata);
 
     if (result.failed())
+    {
+        juce::Logger::writeToLog ("Recording refused for " + owner.getName() + ": " + result.getErrorMessage());
         return result.getErrorMessage();
+    }
 
     updateInputIndex();
     recordingFile = file;
     recordingSampleRate = rate;
     punchInTime = punch;
-    windowStart.store (toSamples (punch, rate));
-    windowEnd.store (toSamples (end, rate));
+    loopTakes = looping && ! punchInOut;
+    loopLengthSamples = toSamples (loopEnd - loopStart, rate);
+
+    const auto latency = (juce::int64) getDeviceLatencySamples();
+    windowStart.store (toSamples (punch, rate) + latency);
+    windowEnd.store (toSamples (end, rate) + latency);
     writer = std::move (newWriter);
     activeWriter.store (writer.get());
     return {};
@@ -123,32 +158,48 @@ void WaveInputDeviceInstance::recordSegment (const float* const* inputs, int num
                                              const PlayHead::Segment& segment) noexcept
 {
     auto* w = activeWriter.load();
-    const int index = inputIndex.load();
 
-    if (w == nullptr || index < 0 || index >= numInputs || inputs[index] == nullptr)
+    if (w == nullptr)
         return;
 
-    // Looped passes are written one after the other, so the window is checked in unlooped time.
+    const int left = inputIndex[0].load();
+    const int right = getWaveInput().isStereo() ? inputIndex[1].load() : left;
+
+    if (left < 0 || right < 0 || left >= numInputs || right >= numInputs
+         || inputs[left] == nullptr || inputs[right] == nullptr)
+        return;
+
+    // Looped passes are written one after the other, so the window is checked in unlooped time;
+    // it lies later than the punch range by the device's latency (see getDeviceLatencySamples).
     const auto overlap = getOverlap (segment.unloopedSample, segment.numSamples, windowStart.load(), windowEnd.load());
 
     if (overlap.numSamples > 0)
     {
-        const float* channel[] = { inputs[index] + segment.bufferOffset + overlap.offset };
-        w->write (channel, 1, overlap.numSamples);
+        const int offset = segment.bufferOffset + overlap.offset;
+        const float* channels[] = { inputs[left] + offset, inputs[right] + offset };
+        w->write (channels, getWaveInput().getNumChannels(), overlap.numSamples);
     }
 }
 
 void WaveInputDeviceInstance::addMonitoredInput (const float* const* inputs, int numInputs,
                                                  float* const* outputs, int numOutputs, int numSamples) noexcept
 {
-    const int index = inputIndex.load();
+    const int left = inputIndex[0].load();
+    const int right = getWaveInput().isStereo() ? inputIndex[1].load() : left;
 
-    if (! owner.isEndToEndEnabled() || ! monitored.load() || index < 0 || index >= numInputs)
+    if (! owner.isEndToEndEnabled() || ! monitored.load() || left < 0 || right < 0
+         || left >= numInputs || right >= numInputs)
         return;
 
+    // A mono input goes to every output; a stereo one left to even and right to odd outputs.
     for (int ch = 0; ch < numOutputs; ++ch)
         if (outputs[ch] != nullptr)
-            juce::FloatVectorOperations::add (outputs[ch], inputs[index], numSamples);
+            juce::FloatVectorOperations::add (outputs[ch], inputs[ch % 2 == 0 ? left : right], numSamples);
+}
+
+bool WaveInputDeviceInstance::hasTakeFailed() const
+{
+    return writer != nullptr && writer->hasFailed();
 }
 
 void WaveInputDeviceInstance::deleteTake()
@@ -179,13 +230,33 @@ juce::Array<Clip*> WaveInputDeviceInstance::stopRecording (bool discard, const R
         if (isRecordingEnabled (*t))
             armedTargets.add (t);
 
-    if (discard || armedTargets.isEmpty())
+    if (discard)
     {
         deleteTake();
         return {};
     }
 
-    const double fileLength = (double) samples / recordingSampleRate;
+    // With no armed track left (the device was disabled or re-targeted meanwhile) there is no
+    // clip to make, but what was recorded stays on disk.
+    if (armedTargets.isEmpty())
+        return {};
+
+    // A loop recording keeps every pass as its own take; the clip plays the last one.
+    auto clipSource = recordingFile;
+    auto clipSamples = samples;
+
+    if (loopTakes && loopLengthSamples > 0)
+    {
+        const auto takes = splitIntoLoopTakes (recordingFile, loopLengthSamples);
+
+        if (! takes.isEmpty())
+        {
+            clipSource = takes.getLast();
+            clipSamples = samples - loopLengthSamples * (takes.size() - 1);
+        }
+    }
+
+    const double fileLength = (double) clipSamples / recordingSampleRate;
     const double recordedLength = info.unloopedEnd - info.timeWhenStarted;
     const double length = juce::jmin (fileLength, recordedLength);
 
@@ -229,7 +300,7 @@ juce::Array<Clip*> WaveInputDeviceInstance::stopRecording (bool discard, const R
         ClipPosition position { TimeRange::between (start, end), offset };
 
         if (auto clip = track->insertWaveClip (getNextRecordingClipName (track->getName(), names),
-                                               recordingFile, position, false))
+                                               clipSource, position, false))
             clips.add (clip.get());
     }
 

@@ -5,6 +5,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <array>
 #include <atomic>
 #include <memory>
 
@@ -14,8 +15,10 @@ namespace daw
 class WaveInputDevice;
 class RecordingFileWriter;
 
-/** A wave input in one edit: records its channel into a 24-bit WAV take (written off the audio
-    thread) and, when monitored and armed, plays it straight to the outputs. */
+/** A wave input in one edit: records its channel (or stereo pair) into a 24-bit WAV take written
+    off the audio thread, moved earlier by the device's input and output latency so that it lines
+    up with what was heard; a loop recording keeps each pass as its own take. When monitored and
+    armed, the input plays straight to the outputs. */
 class WaveInputDeviceInstance : public InputDeviceInstance
 {
 public:
@@ -31,6 +34,9 @@ public:
     juce::String prepareToRecord (double playStart, double punchIn, bool punchInOut, bool looping,
                                   double loopStart, double loopEnd) override;
     bool isRecording() const override                   { return writer != nullptr; }
+
+    /** True when the running take could not be written on (disk full, folder gone). */
+    bool hasTakeFailed() const;
     juce::Array<Clip*> stopRecording (bool discard, const RecordingStopInfo&) override;
 
     /** Message thread: finds where the device's channel sits among the open device's active
@@ -46,13 +52,17 @@ public:
                             float* const* outputs, int numOutputs, int numSamples) noexcept;
 
 private:
-    std::atomic<int> inputIndex { -1 };
+    std::array<std::atomic<int>, 2> inputIndex { { -1, -1 } };
     std::atomic<bool> monitored { false };
     std::unique_ptr<RecordingFileWriter> writer;
     std::atomic<RecordingFileWriter*> activeWriter { nullptr };
     std::atomic<juce::int64> windowStart { 0 }, windowEnd { 0 };
     juce::File recordingFile;
     double recordingSampleRate = 0.0;
+    bool loopTakes = false;
+    juce::int64 loopLengthSamples = 0;
+
+    int getDeviceLatencySamples() const;
 
     void deleteTake();
 };

@@ -1,5 +1,7 @@
 #include "daw/recording/RecordingFileWriter.h"
 
+#include "daw/recording/WavLengths.h"
+
 #include <thread>
 
 namespace daw
@@ -47,9 +49,18 @@ juce::Result RecordingFileWriter::open (const juce::File& f, double sampleRate, 
     file = f;
     const int capacity = juce::jmax (4096, (int) (sampleRate * fifoSeconds));
     fifoBuffer.setSize (numChannels, capacity);
+
+    // Touch every page of the FIFO here: memory fresh from the allocator is only mapped on first
+    // write, and those page faults would otherwise fall on the audio thread.
+    for (int ch = 0; ch < numChannels; ++ch)
+        juce::FloatVectorOperations::clear (fifoBuffer.getWritePointer (ch), capacity);
+
     fifo = std::make_unique<juce::AbstractFifo> (capacity);
     samplesDropped = 0;
     samplesWritten = 0;
+    samplesAtLastHeader = 0;
+    headerInterval = (juce::int64) sampleRate / 2;
+    failed = false;
     accepting = true;
 
     thread.addTimeSliceClient (this);
@@ -119,14 +130,36 @@ void RecordingFileWriter::drain()
     int start1, size1, start2, size2;
     fifo->prepareToRead (fifo->getNumReady(), start1, size1, start2, size2);
 
-    if (size1 > 0)
-        writer->writeFromAudioSampleBuffer (fifoBuffer, start1, size1);
+    const auto writePart = [this] (int start, int size)
+    {
+        if (size <= 0 || failed)
+            return;
 
-    if (size2 > 0)
-        writer->writeFromAudioSampleBuffer (fifoBuffer, start2, size2);
+        if (writer->writeFromAudioSampleBuffer (fifoBuffer, start, size))
+        {
+            samplesWritten += size;
+            return;
+        }
 
-    samplesWritten += size1 + size2;
+        // The disk is full or the file went away. The writer has put the length of what it did
+        // write into the header; nothing more is taken, so the file stays readable as it is.
+        failed = true;
+        accepting = false;
+        juce::Logger::writeToLog ("Recording stopped: could not write to " + file.getFullPathName()
+                                  + " after " + juce::String (samplesWritten) + " samples");
+    };
+
+    writePart (start1, size1);
+    writePart (start2, size2);
     fifo->finishedRead (size1 + size2);
+
+    // The header is brought up to date now and then, so that a file whose process dies before
+    // finish() still reads as everything written up to that point.
+    if (! failed && samplesWritten - samplesAtLastHeader >= headerInterval)
+    {
+        writer->flush();
+        samplesAtLastHeader = samplesWritten;
+    }
 }
 
 int RecordingFileWriter::useTimeSlice()
@@ -148,7 +181,16 @@ juce::int64 RecordingFileWriter::finish()
     drain();
 
     const juce::ScopedLock sl (drainLock);
-    writer.reset();   // flushes and closes the file
+
+    if (writer != nullptr)
+    {
+        writer.reset();   // writes the header and closes the file
+
+        // After a failed write the header may count bytes that never reached the disk.
+        if (failed)
+            samplesWritten = juce::jmax ((juce::int64) 0, makeWavLengthsMatchFile (file));
+    }
+
     return samplesWritten;
 }
 

@@ -10,6 +10,10 @@ namespace daw
 
 /** Writes recorded audio to a WAV file without ever making the audio thread wait.
 
+    The file is a complete WAV file at any moment it is looked at from outside (within half a
+    second): its header is rewritten with the length written so far that often, and after a failed
+    write.
+
     The audio thread copies each block into a lock-free FIFO; a writer thread (shared by all
     recordings) drains the FIFO into the file. When the FIFO is full, the block is dropped and
     counted rather than blocking the audio thread; the FIFO holds several seconds, so this only
@@ -37,6 +41,10 @@ public:
     const juce::File& getFile() const noexcept           { return file; }
     juce::int64 getNumSamplesDropped() const noexcept    { return samplesDropped.load(); }
 
+    /** True once a write to the file failed (disk full, file removed): the writer then stops
+        taking audio and the file holds, with a matching header, what was written before. */
+    bool hasFailed() const noexcept                      { return failed.load(); }
+
 private:
     juce::TimeSliceThread& thread;
     juce::File file;
@@ -48,6 +56,8 @@ private:
     std::atomic<int> audioThreadsInside { 0 };
     std::atomic<juce::int64> samplesDropped { 0 };
     juce::int64 samplesWritten = 0;
+    juce::int64 samplesAtLastHeader = 0, headerInterval = 0;
+    std::atomic<bool> failed { false };
 
     int useTimeSlice() override;
     void drain();

@@ -5,7 +5,9 @@ namespace daw
 
 juce::File getRecordingFolder (const juce::File& editFile)
 {
-    if (editFile != juce::File() && editFile.getParentDirectory().isDirectory())
+    // Takes belong beside the edit even when that folder has gone: it is created again, or the
+    // recording is refused, rather than the take landing somewhere nobody looks for it.
+    if (editFile != juce::File())
         return editFile.getParentDirectory();
 
     return juce::File::getCurrentWorkingDirectory();

@@ -5,8 +5,8 @@
 namespace daw
 {
 
-/** Where takes go: the folder of the edit's file when that folder exists, else the current
-    working directory. */
+/** Where takes go: the folder of the edit's file (the engine's data folder), else, for an edit
+    without a file, the current working directory. */
 juce::File getRecordingFolder (const juce::File& editFile);
 
 /** The first "<edit>_<track>_Take_<n><extension>" in the folder (n from 1) that does not exist yet.

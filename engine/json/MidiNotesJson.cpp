@@ -1,5 +1,7 @@
 #include "engine/json/MidiNotesJson.h"
 
+#include <sstream>
+
 #include "daw/daw.h"
 
 std::ostream& writeMidiNotesJson (std::ostream& out, const daw::MidiList& list)
@@ -21,4 +23,11 @@ std::ostream& writeMidiNotesJson (std::ostream& out, const daw::MidiList& list)
     }
 
     return out << ']';
+}
+
+std::string midiNotesJson (const daw::MidiList& notes)
+{
+    std::ostringstream out;
+    writeMidiNotesJson (out, notes);
+    return out.str();
 }

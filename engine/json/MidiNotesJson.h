@@ -1,6 +1,7 @@
 #pragma once
 
 #include <ostream>
+#include <string>
 
 namespace daw { class MidiList; }
 
@@ -8,3 +9,6 @@ namespace daw { class MidiList; }
     length in beats in the stream's default number format, note number and velocity as integers,
     in the list's own note order; [] for a list without notes. */
 std::ostream& writeMidiNotesJson (std::ostream&, const daw::MidiList&);
+
+/** The same note list as a text. */
+std::string midiNotesJson (const daw::MidiList&);

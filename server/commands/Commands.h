@@ -33,6 +33,9 @@ std::string setSongTempoCommand (Tembrel&, const RequestValue&);
 std::string setListenerTempoCommand (Tembrel&, const RequestValue&);
 std::string updateSongTrackCommand (Tembrel&, const RequestValue&);
 std::string dumpCommand (Tembrel&, const RequestValue&);
+// RecordingCommands.cpp
+std::string listenerRecordCommand (Tembrel&, const RequestValue&);
+std::string songRecordMidiCommand (Tembrel&, const RequestValue&);
 
 // DeviceCommands.cpp
 std::string devicesCommand (Tembrel&, const RequestValue&);

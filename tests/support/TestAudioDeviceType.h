@@ -34,8 +34,11 @@ public:
     int getCurrentBitDepth() override                   { return 32; }
     juce::BigInteger getActiveOutputChannels() const override { return activeOutputs; }
     juce::BigInteger getActiveInputChannels() const override  { return activeInputs; }
-    int getOutputLatencyInSamples() override            { return 0; }
-    int getInputLatencyInSamples() override             { return 0; }
+    int getOutputLatencyInSamples() override            { return outputLatency; }
+    int getInputLatencyInSamples() override             { return inputLatency; }
+
+    /** The latencies the device reports (0 by default); nothing is delayed by them. */
+    void setLatencies (int inputSamples, int outputSamples)   { inputLatency = inputSamples; outputLatency = outputSamples; }
 
     /** Runs one callback of the current block size. The input buffer holds one channel per active
         input channel (missing channels read silence); the output gets one channel per active output
@@ -51,6 +54,7 @@ public:
 
 private:
     const int numInputs, numOutputs;
+    int inputLatency = 0, outputLatency = 0;
     bool opened = false;
     double sampleRate = 48000.0;
     int bufferSize = 512;

@@ -1,5 +1,8 @@
 #include "protocol/Notifications.h"
 #include "engine/EngineClock.h"
+#include "engine/json/MidiNotesJson.h"
+
+#include "daw/model/MidiList.h"
 
 #include <gtest/gtest.h>
 
@@ -27,6 +30,20 @@ namespace
         TextCase { inputLevelNotification (1e-7), R"({"msg":"inputLevel","level":0.000000})" },
         TextCase { audioStatusChangeNotification (R"({"hosts":[]})"), R"({"msg":"audioStatusChange","devices":{"hosts":[]}})" },
         TextCase { midiStatusChangeNotification (R"({"hosts":["JACK"]})"), R"({"msg":"midiStatusChange","devices":{"hosts":["JACK"]}})" }));
+
+    TEST (MidiClipNotification, TheClipsNotesInTheirOrder)
+    {
+        juce::ValueTree sequence ("SEQUENCE");
+        sequence.appendChild (juce::ValueTree ("NOTE", { { "p", 60 }, { "b", 1.0 }, { "l", 0.5 }, { "v", 100 } }), nullptr);
+        sequence.appendChild (juce::ValueTree ("NOTE", { { "p", 62 }, { "b", 2.25 }, { "l", 0.5 }, { "v", 90 } }), nullptr);
+        daw::MidiList notes (sequence);
+
+        EXPECT_EQ (midiClipNotification (midiNotesJson (notes)),
+                   R"({"msg":"midiClip","clip":[{"pos":1,"len":0.5,"f0":60,"vel":100},{"pos":2.25,"len":0.5,"f0":62,"vel":90}]})");
+
+        daw::MidiList empty (juce::ValueTree ("SEQUENCE"));
+        EXPECT_EQ (midiClipNotification (midiNotesJson (empty)), R"({"msg":"midiClip","clip":[]})");
+    }
 
     TEST (NotificationClock, SecondsOfTheHighResolutionCounter)
     {

@@ -62,6 +62,14 @@ void LiveEditFixture::openDevice (int numInputs, double sampleRate, int blockSiz
 
 void LiveEditFixture::run (int numSamples, std::function<float (juce::int64)> inputValue)
 {
+    if (inputValue)
+        runChannels (numSamples, [inputValue] (int, juce::int64 sample) { return inputValue (sample); });
+    else
+        runChannels (numSamples, {});
+}
+
+void LiveEditFixture::runChannels (int numSamples, std::function<float (int, juce::int64)> inputValue)
+{
     const int blockSize = device->getCurrentBufferSizeSamples();
     const int numInputs = device->getActiveInputChannels().countNumberOfSetBits();
     juce::AudioBuffer<float> in (juce::jmax (1, numInputs), blockSize);
@@ -77,7 +85,7 @@ void LiveEditFixture::run (int numSamples, std::function<float (juce::int64)> in
 
             for (int ch = 0; ch < in.getNumChannels(); ++ch)
                 for (int i = 0; i < blockSize; ++i)
-                    in.setSample (ch, i, inputValue (start + i));
+                    in.setSample (ch, i, inputValue (ch, start + i));
         }
 
         ASSERT_TRUE (device->processBlock (in, lastOutput));

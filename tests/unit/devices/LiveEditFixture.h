@@ -49,6 +49,9 @@ namespace devicetests
             silence otherwise. Collects the first output channel. */
         void run (int numSamples, std::function<float (juce::int64)> inputValue = {});
 
+        /** As run, with a value per input channel (channel, edit sample). */
+        void runChannels (int numSamples, std::function<float (int, juce::int64)> inputValue);
+
         daw::AudioTrack& track (int index);
         daw::TransportControl& transport()     { return edit->getTransport(); }
         daw::EditPlaybackContext* context()    { return edit->getCurrentPlaybackContext(); }

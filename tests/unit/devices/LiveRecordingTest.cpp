@@ -1,5 +1,10 @@
 #include "AudioThreadChecks.h"
 #include "LiveEditFixture.h"
+#include "tests/support/LogCapture.h"
+
+#include <csignal>
+#include <optional>
+#include <sys/resource.h>
 
 using devicetests::LiveEditFixture;
 using devicetests::pumpMessages;
@@ -51,6 +56,21 @@ namespace
             run ((int) std::llround ((stopAt - (4.0 - preRoll)) * 48000.0), signalAt);
             t.stop (discard, false);
         }
+
+        /** Starts recording at the end of the lead-in, without a punch range, from the first input. */
+        void recordFromLeadInEnd()
+        {
+            auto& t = transport();
+            t.position = 4.0;
+            edit->setRecordingPunchInOut (false);
+            t.record (false, false);
+            ASSERT_TRUE (t.isRecording());
+            take = input->getRecordingFile();
+        }
+
+        /** Records half a second from the end of the lead-in, cuts the recording off some other
+            way than a stop, then checks the take and (with clipMade) its clip. */
+        void recordThenCutOff (std::function<void()> cutOff, bool clipMade);
 
         devicetests::AudioThreadFlagClient flagOn { true }, flagOff { false };
         daw::WaveInputDeviceInstance* input = nullptr;
@@ -156,9 +176,8 @@ TEST_F (LiveRecordingTest, ChangingTargetsWhileRecordingIsRefused)
     EXPECT_EQ (ui->warnings.joinIntoString ("|"), "Can't change tracks whilst recording is active");
     EXPECT_TRUE (input->isOnTargetTrack (track (0), 0));
 
-    t.freePlaybackContext();   // a recording that is cut off this way is not kept
+    t.freePlaybackContext();
     EXPECT_FALSE (t.isRecording());
-    EXPECT_TRUE (track (0).getClips().isEmpty());
 }
 
 TEST_F (LiveRecordingTest, DestinationsLiveInTheEditsInputDeviceTree)
@@ -187,6 +206,253 @@ TEST_F (LiveRecordingTest, DestinationsLiveInTheEditsInputDeviceTree)
     input->removeAllTargets();
     EXPECT_FALSE (input->isOnTargetTrack (a));
     EXPECT_EQ (device.getNumChildren(), 0);
+}
+
+namespace
+{
+    /** Every frame of a WAV file, or nothing when it does not read as one. The length comes from
+        the header; a header that claims more than the file holds fails the read. */
+    std::optional<juce::AudioBuffer<float>> readWholeWav (const juce::File& file)
+    {
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
+
+        if (reader == nullptr)
+            return std::nullopt;
+
+        const auto dataBytes = (juce::int64) reader->lengthInSamples * reader->numChannels * reader->bitsPerSample / 8;
+
+        if (dataBytes > file.getSize())
+            return std::nullopt;
+
+        juce::AudioBuffer<float> buffer ((int) reader->numChannels, (int) reader->lengthInSamples);
+
+        if (! reader->read (&buffer, 0, buffer.getNumSamples(), 0, true, true))
+            return std::nullopt;
+
+        return buffer;
+    }
+
+    void expectTakeHolds (const juce::AudioBuffer<float>& take, int channel, juce::int64 firstEditSample,
+                          const std::function<float (juce::int64)>& signal)
+    {
+        for (int i = 0; i < take.getNumSamples(); ++i)
+            ASSERT_NEAR (take.getSample (channel, i), signal (firstEditSample + i), 1.0e-6f) << "sample " << i;
+    }
+}
+
+void LiveRecordingTest::recordThenCutOff (std::function<void()> cutOff, bool clipMade)
+{
+    recordFromLeadInEnd();
+    run (24000, signalAt);
+    cutOff();
+    pumpMessages();
+
+    auto audio = readWholeWav (take);
+    ASSERT_TRUE (audio.has_value());
+    EXPECT_EQ (audio->getNumSamples(), 24000);
+    expectTakeHolds (*audio, 0, 4 * 48000, signalAt);
+
+    if (clipMade)
+    {
+        EXPECT_FALSE (transport().isRecording());
+        EXPECT_EQ (track (0).getClips().size(), 1);
+    }
+}
+
+
+TEST_F (LiveRecordingTest, TheTakeIsMovedEarlierByTheDevicesInputAndOutputLatency)
+{
+    // What the player hears at edit sample E reaches the input latency later still: the device
+    // reports 96 + 144 samples, so the input carries at E what belongs to E - 240.
+    device->setLatencies (96, 144);
+    auto& t = transport();
+    recordFromLeadInEnd();
+
+    run (48000, [] (juce::int64 e) { return signalAt (e - 240); });
+    t.stop (false, false);
+
+    auto audio = readWholeWav (take);
+    ASSERT_TRUE (audio.has_value());
+    EXPECT_EQ (audio->getNumSamples(), 48000 - 240);   // the last 240 samples heard have not arrived yet
+    expectTakeHolds (*audio, 0, 4 * 48000, signalAt);
+
+    auto clips = track (0).getClips();
+    ASSERT_EQ (clips.size(), 1);
+    EXPECT_DOUBLE_EQ (clips[0]->getPosition().getStart().inSeconds(), 4.0);
+}
+
+TEST_F (LiveRecordingTest, AStereoPairRecordsBothChannelsIntoOneTake)
+{
+    auto& devices = engine->getDeviceManager();
+    devices.setWaveInputPairStereo (0, true);
+    pumpMessages();
+
+    ASSERT_EQ (devices.getNumWaveInDevices(), 1);
+    auto* stereo = devices.getWaveInDevice (0);
+    EXPECT_EQ (stereo->getName(), "Input 1 + 2");
+    EXPECT_EQ (stereo->getNumChannels(), 2);
+
+    auto* instance = dynamic_cast<daw::WaveInputDeviceInstance*> (edit->getCurrentInstanceForInputDevice (stereo));
+    ASSERT_NE (instance, nullptr);
+    instance->setTargetTrack (track (0), 0, true);
+    instance->setRecordingEnabled (track (0), true);
+
+    auto& t = transport();
+    t.position = 4.0;
+    edit->setRecordingPunchInOut (false);
+    t.record (false, false);
+    ASSERT_TRUE (t.isRecording());
+    take = instance->getRecordingFile();
+
+    const auto right = [] (juce::int64 e) { return -signalAt (e + 17); };
+    audiothreadchecks::reset();
+    runChannels (24000, [&] (int channel, juce::int64 e) { return channel == 0 ? signalAt (e) : right (e); });
+    EXPECT_EQ (audiothreadchecks::get().allocations, 0);
+    EXPECT_EQ (audiothreadchecks::get().locks, 0);
+    t.stop (false, false);
+
+    auto audio = readWholeWav (take);
+    ASSERT_TRUE (audio.has_value());
+    ASSERT_EQ (audio->getNumChannels(), 2);
+    EXPECT_EQ (audio->getNumSamples(), 24000);
+    expectTakeHolds (*audio, 0, 4 * 48000, signalAt);
+    expectTakeHolds (*audio, 1, 4 * 48000, right);
+
+    devices.setWaveInputPairStereo (0, false);
+    EXPECT_EQ (devices.getNumWaveInDevices(), 2);
+    EXPECT_EQ (devices.getWaveInDevice (1)->getName(), "Input 2");
+}
+
+TEST_F (LiveRecordingTest, EveryLoopPassIsKeptAsItsOwnTakeFile)
+{
+    auto& t = transport();
+    t.setLoopRange (daw::TimeRange::between (4.0, 6.5));
+    t.looping = true;
+    edit->setRecordingPunchInOut (false);
+    t.position = 4.0;
+    t.record (false, false);
+    ASSERT_TRUE (t.isRecording());
+    take = input->getRecordingFile();
+
+    // Two whole passes of 2.5 s and one second of a third.
+    run (6 * 48000, [] (juce::int64 e) { return signalAt (e); });
+    t.stop (false, false);
+
+    EXPECT_FALSE (take.existsAsFile());   // split up into the passes
+
+    for (int pass = 1; pass <= 3; ++pass)
+    {
+        const auto file = take.getSiblingFile ("_Listener Audio_Take_1_take_" + juce::String (pass) + ".wav");
+        auto audio = readWholeWav (file);
+        ASSERT_TRUE (audio.has_value()) << file.getFullPathName();
+        EXPECT_EQ (audio->getNumSamples(), pass < 3 ? 120000 : 48000);
+        expectTakeHolds (*audio, 0, 4 * 48000, signalAt);   // every pass plays the loop from its start
+    }
+
+    auto clips = track (0).getClips();
+    ASSERT_EQ (clips.size(), 1);
+    auto* clip = dynamic_cast<daw::WaveAudioClip*> (clips[0]);
+    ASSERT_NE (clip, nullptr);
+    EXPECT_EQ (clip->getSourceFile().getFileName(), "_Listener Audio_Take_1_take_3.wav");
+}
+
+// However a recording is cut off, the take holds everything recorded up to then as a complete
+// file, and where the edit lives on, it is a clip as after a stop.
+TEST_F (LiveRecordingTest, FreeingTheContextWhileRecordingKeepsTheTakeAndItsClip)
+{
+    recordThenCutOff ([this] { transport().freePlaybackContext(); }, true);
+}
+
+TEST_F (LiveRecordingTest, TheDeviceStoppingEndsTheRecordingWithEverythingUpToThen)
+{
+    recordThenCutOff ([this] { engine->getDeviceManager().deviceManager.closeAudioDevice(); }, true);
+}
+
+TEST_F (LiveRecordingTest, AnInputThatGoesAwayWhileRecordingEndsItWithItsClip)
+{
+    // Pairing the channels replaces the mono inputs by a stereo one.
+    recordThenCutOff ([this] { engine->getDeviceManager().setWaveInputPairStereo (0, true); }, true);
+}
+
+TEST_F (LiveRecordingTest, DestroyingTheEditWhileRecordingKeepsTheTakeAsACompleteFile)
+{
+    recordThenCutOff ([this] { edit.reset(); }, false);
+}
+
+TEST_F (LiveRecordingTest, WhileRecordingTheFileOnDiskAlreadyReadsAsACompleteWav)
+{
+    auto& t = transport();
+    recordFromLeadInEnd();
+    run (2 * 48000, signalAt);
+
+    // The writer thread rewrites the header every half second of audio it writes.
+    for (int i = 0; i < 100 && take.getSize() < 3 * 48000 * 3 / 2; ++i)
+        juce::Thread::sleep (10);
+
+    juce::Thread::sleep (100);
+    auto audio = readWholeWav (take);
+    ASSERT_TRUE (audio.has_value());
+    EXPECT_GE (audio->getNumSamples(), 48000);
+    expectTakeHolds (*audio, 0, 4 * 48000, signalAt);
+    t.stop (false, false);
+}
+
+TEST_F (LiveRecordingTest, AFullDiskStopsTheRecordingWithAWarningAndKeepsWhatWasWritten)
+{
+    // A file size limit fails writes past it as a full disk does.
+    rlimit old {};
+    ASSERT_EQ (getrlimit (RLIMIT_FSIZE, &old), 0);
+    auto oldHandler = std::signal (SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = 200000;
+    LogCapture log;
+
+    auto& t = transport();
+    recordFromLeadInEnd();
+    ASSERT_EQ (setrlimit (RLIMIT_FSIZE, &small), 0);
+
+    for (int i = 0; i < 200 && t.isRecording(); ++i)
+    {
+        run (4800, signalAt);
+        pumpMessages (10);
+    }
+
+    setrlimit (RLIMIT_FSIZE, &old);
+    std::signal (SIGXFSZ, oldHandler);
+
+    EXPECT_FALSE (t.isRecording());
+    ASSERT_EQ (ui->warnings.size(), 1) << ui->warnings.joinIntoString ("; ");
+    EXPECT_TRUE (ui->warnings[0].startsWith ("The recording was stopped because " + take.getFullPathName())) << ui->warnings[0];
+    EXPECT_FALSE (log.startingWith ("Recording stopped: could not write to " + take.getFullPathName()).isEmpty());
+
+    auto audio = readWholeWav (take);
+    ASSERT_TRUE (audio.has_value());
+    EXPECT_GT (audio->getNumSamples(), 48000);
+    EXPECT_LE (take.getSize(), 200000);
+    expectTakeHolds (*audio, 0, 4 * 48000, signalAt);
+    ASSERT_EQ (track (0).getClips().size(), 1);
+    EXPECT_NEAR (track (0).getClips()[0]->getPosition().getLength().inSeconds(), audio->getNumSamples() / 48000.0, 1.0e-9);
+}
+
+TEST_F (LiveRecordingTest, AnUnwritableFolderIsAWarningAndALogLine)
+{
+    // The edit's folder is replaced by a plain file, so no take can be created inside it.
+    folder.deleteRecursively();
+    ASSERT_TRUE (folder.replaceWithText ("not a folder"));
+    LogCapture log;
+
+    auto& t = transport();
+    t.position = 4.0;
+    edit->setRecordingPunchInOut (false);
+    t.record (false, false);
+
+    EXPECT_EQ (input->getRecordingFile(), juce::File());
+    ASSERT_FALSE (ui->warnings.isEmpty());
+    EXPECT_TRUE (ui->warnings[0].startsWith ("Could not create ")) << ui->warnings[0];
+    EXPECT_TRUE (! log.startingWith ("Recording refused for Input 1: Could not create ").isEmpty()) << log.getLines().joinIntoString ("\n");
+    t.stop (false, false);
+    folder.deleteFile();
 }
 
 namespace

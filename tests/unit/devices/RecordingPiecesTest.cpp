@@ -4,9 +4,12 @@
 #include "daw/recording/RecordedMidi.h"
 #include "daw/recording/RecordingFileWriter.h"
 #include "daw/recording/RecordingNames.h"
+#include "daw/recording/WavLengths.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/resource.h>
 #include <thread>
 
 namespace
@@ -67,6 +70,90 @@ TEST (RecordingFileWriter, WritesEverySampleInOrderWithoutTheAudioThreadWaiting)
         ASSERT_NEAR (back.getSample (0, i), (float) ((i % 1000) - 500) / 1024.0f, 1.0e-6f) << i;
 }
 
+TEST (RecordingFileWriter, AFullDiskEndsTheTakeWithAHeaderThatMatchesTheData)
+{
+    // A file size limit fails writes past it just as a full disk does (EFBIG instead of ENOSPC).
+    juce::TemporaryFile temp (".wav");
+    const rlim_t limit = 100000;
+    rlimit old {};
+    ASSERT_EQ (getrlimit (RLIMIT_FSIZE, &old), 0);
+    auto oldHandler = std::signal (SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = limit;
+    ASSERT_EQ (setrlimit (RLIMIT_FSIZE, &small), 0);
+
+    juce::TimeSliceThread writerThread ("writer");
+    daw::RecordingFileWriter writer (writerThread);
+    ASSERT_TRUE (writer.open (temp.getFile(), 48000.0, 1, 24).wasOk());
+
+    std::vector<float> block (480);
+    int n = 0;
+
+    // Three seconds of audio at 3 bytes a sample: far more than fits.
+    for (int b = 0; b < 300 && ! writer.hasFailed(); ++b)
+    {
+        for (auto& v : block)
+            v = (float) ((n++ % 1000) - 500) / 1024.0f;
+
+        const float* channels[] = { block.data() };
+        writer.write (channels, 1, (int) block.size());
+        juce::Thread::sleep (1);
+    }
+
+    for (int i = 0; i < 200 && ! writer.hasFailed(); ++i)
+        juce::Thread::sleep (10);
+
+    const auto frames = writer.finish();
+    setrlimit (RLIMIT_FSIZE, &old);
+    std::signal (SIGXFSZ, oldHandler);
+
+    EXPECT_TRUE (writer.hasFailed());
+    EXPECT_GT (frames, 0);
+    EXPECT_LE (temp.getFile().getSize(), (juce::int64) limit);
+
+    auto reader = readWav (temp.getFile());
+    ASSERT_NE (reader, nullptr);
+    EXPECT_EQ (reader->lengthInSamples, frames);
+    const auto dataEnd = temp.getFile().getSize();
+    EXPECT_LE (reader->lengthInSamples * 3, dataEnd);   // the header claims no byte the file lacks
+
+    juce::AudioBuffer<float> back (1, (int) reader->lengthInSamples);
+    ASSERT_TRUE (reader->read (&back, 0, back.getNumSamples(), 0, true, false));
+
+    for (int i = 0; i < back.getNumSamples(); ++i)
+        ASSERT_NEAR (back.getSample (0, i), (float) ((i % 1000) - 500) / 1024.0f, 1.0e-6f) << i;
+}
+
+TEST (WavLengths, AHeaderClaimingMoreThanTheFileHoldsIsCutToTheWholeFrames)
+{
+    juce::TemporaryFile temp (".wav");
+    {
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> w (wav.createWriterFor (temp.getFile().createOutputStream().release(),
+                                                                         44100.0, 2, 16, {}, 0));
+        juce::AudioBuffer<float> buffer (2, 1000);
+        buffer.clear();
+        w->writeFromAudioSampleBuffer (buffer, 0, 1000);
+    }
+
+    // Cut off the last frame and a half, as a write that never reached the disk would leave it.
+    const auto size = temp.getFile().getSize();
+    {
+        juce::FileOutputStream out (temp.getFile());
+        out.setPosition (size - 6);
+        out.truncate();
+    }
+
+    EXPECT_EQ (daw::makeWavLengthsMatchFile (temp.getFile()), 998);
+    EXPECT_EQ (temp.getFile().getSize(), size - 8);
+    EXPECT_EQ (readWav (temp.getFile())->lengthInSamples, 998);
+    EXPECT_EQ (daw::makeWavLengthsMatchFile (temp.getFile()), 998);   // a sound file is left as it is
+
+    juce::TemporaryFile notWav (".wav");
+    notWav.getFile().replaceWithText ("hello");
+    EXPECT_EQ (daw::makeWavLengthsMatchFile (notWav.getFile()), -1);
+}
+
 TEST (RecordingFileWriter, RefusesWhatItCannotOpenAndDropsWhatDoesNotFit)
 {
     juce::TimeSliceThread writerThread ("writer");
@@ -115,6 +202,7 @@ TEST (RecordingNames, TakeFilesCountUpUntilFreeAndClipNamesAvoidTakenOnes)
     EXPECT_EQ (daw::getNextRecordingClipName ("Track", { "track recording 1", "Track Recording 3" }), "Track Recording 2");
 
     EXPECT_EQ (daw::getRecordingFolder (folder.getChildFile ("song")), folder);
+    EXPECT_EQ (daw::getRecordingFolder (folder.getChildFile ("gone/song")), folder.getChildFile ("gone"));
     EXPECT_EQ (daw::getRecordingFolder ({}), juce::File::getCurrentWorkingDirectory());
     folder.deleteRecursively();
 }
