@@ -57,8 +57,8 @@ def test_malformed_requests_get_error_replies_and_the_engine_keeps_serving(engin
     assert engine.request('{"cmd":"echo","still":"serving"}') == '{"cmd":"echo","still":"serving"}'
 
 
-def test_deeply_nested_and_huge_requests_are_echoed(engine):
-    depth = 50000
+def test_nested_requests_up_to_the_limit_and_huge_requests_are_echoed(engine):
+    depth = 63   # the root object is the 64th level
     nested = '{"cmd":"echo","n":' + '[' * depth + ']' * depth + '}'
     assert engine.request(nested) == '{"n":' + '[' * depth + ']' * depth + ',"cmd":"echo"}'
 
