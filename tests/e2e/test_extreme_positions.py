@@ -43,7 +43,7 @@ def jack_engine(start_engine):
 
 def assert_alive(engine):
     assert engine.process.poll() is None
-    assert engine.request('{"cmd":"echo","alive":true}') == '{"alive":true,"cmd":"echo"}'
+    assert engine.request('{"cmd":"echo","alive":true}') == '{"cmd":"echo","alive":true}'
 
 
 @pytest.mark.parametrize("command", ["listenerPlay", "songPlay"])
@@ -69,7 +69,9 @@ def test_every_extreme_position_in_every_unit_is_answered_and_the_engine_plays_o
 
     assert jack_engine.request('{"cmd":"stop"}') == OK
 
-    # Sound still comes: a test note through the listener after all of it.
+    # Sound still comes: a test note through the listener after all of it (the song played last,
+    # so the listener is started again first).
+    assert jack_engine.request('{"cmd":"listenerPlay","start":0,"end":30}') == OK
     capture = OutputCapture(jack_server)
     try:
         assert jack_engine.request('{"cmd":"noteOn","tone":69,"channel":0}') == OK

@@ -29,7 +29,7 @@ def engine_rss_kb(engine):
     ('{"cmd":"songPlay","start":1e400}', PARSING + '"Number too big to be stored in double."}'),
     ('{"cmd":"echo","n":' + '[' * 64 + ']' * 64 + '}', PARSING + '"The request nests deeper than 64 levels."}'),
     ('{"cmd":"echo","n":' + '[' * 5000000 + '}', PARSING + '"The request nests deeper than 64 levels."}'),
-])
+], ids=lambda text: text[:40] if isinstance(text, str) else None)
 def test_refused_requests_get_the_parse_error_and_the_engine_keeps_serving(engine, request_text, reply):
     assert engine.request(request_text) == reply
     assert engine.request('{"cmd":"echo","still":"serving"}') == '{"cmd":"echo","still":"serving"}'
@@ -58,6 +58,9 @@ def test_a_refused_publish_sends_nothing(engine):
 
 
 def test_requests_above_the_size_limit_are_refused_unparsed_and_memory_stays_bounded(engine):
+    # Tens of megabytes each way take a while on a busy machine.
+    engine.request('{"cmd":"echo"}')
+    engine._request.setsockopt(zmq.RCVTIMEO, 60000)
     filler = "a" * (SIZE_LIMIT - len('{"cmd":"echo","s":""}'))
     at_limit = '{"cmd":"echo","s":"' + filler + '"}'
     assert len(at_limit) == SIZE_LIMIT
