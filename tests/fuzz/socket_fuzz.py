@@ -126,6 +126,17 @@ def mutated_request(rng):
     return bytes(data)
 
 
+def is_json_reply(reply):
+    """Whole JSON, except for the shortened values of error replies, which show nested arrays and
+    objects as [...] and {...} and cut long strings (possibly inside a UTF-8 sequence)."""
+    text = reply.replace(b"[...]", b"null").replace(b"{...}", b"null").decode("utf-8", errors="replace")
+    try:
+        json.loads(text)
+        return True
+    except ValueError:
+        return False
+
+
 class Run:
     def __init__(self, args):
         self.args = args
@@ -199,11 +210,8 @@ class Run:
             self.failures.append(("no reply", request[:200]))
             self.restart(env)
             return
-        try:
-            json.loads(reply.decode("utf-8"))
-        except ValueError:
-            if not request.startswith(b'{"cmd": "echo"') and not request.startswith(b'{"cmd":"echo"'):
-                self.failures.append(("reply is not JSON", request[:200], reply[:200]))
+        if not is_json_reply(reply) and not request.startswith((b'{"cmd": "echo"', b'{"cmd":"echo"')):
+            self.failures.append(("reply is not JSON", request[:200], reply[:200]))
         if self.engine.poll() is not None:
             self.failures.append(("engine ended", request[:200], self.engine.returncode))
             self.restart(env)
