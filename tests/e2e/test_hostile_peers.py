@@ -28,13 +28,21 @@ def second_address():
     links = subprocess.run(["ip", "-o", "link", "show"], capture_output=True, text=True).stdout.splitlines()
     if [line for line in links if ": lo:" not in line]:
         pytest.skip("not in a private network namespace")
-    if not run("ip", "link", "add", "tembrel0", "type", "dummy"):
-        pytest.skip("cannot add an interface here")
-    run("ip", "addr", "add", SECOND_V4 + "/24", "dev", "tembrel0")
-    has_v6 = run("ip", "-6", "addr", "add", SECOND_V6 + "/64", "dev", "tembrel0", "nodad")
-    run("ip", "link", "set", "tembrel0", "up")
+    # A dummy interface where the kernel has them, else one end of a veth pair, else lo itself.
+    if run("ip", "link", "add", "tembrel0", "type", "dummy"):
+        device = "tembrel0"
+    elif run("ip", "link", "add", "tembrel0", "type", "veth", "peer", "name", "tembrel1"):
+        device = "tembrel0"
+        run("ip", "link", "set", "tembrel1", "up")
+    else:
+        device = "lo"
+    if not run("ip", "addr", "add", SECOND_V4 + "/24", "dev", device):
+        pytest.skip("cannot add an address here")
+    has_v6 = run("ip", "-6", "addr", "add", SECOND_V6 + "/64", "dev", device, "nodad")
+    run("ip", "link", "set", device, "up")
     yield has_v6
-    run("ip", "link", "del", "tembrel0")
+    if device != "lo":
+        run("ip", "link", "del", device)
 
 
 def connect_refused(family, address, port):
