@@ -223,7 +223,7 @@ class Run:
         self.start_engine(env)
 
     def stop(self):
-        if self.engine is not None and self.engine.poll() is None:
+        if self.engine is not None and self.engine.poll() is None and self.socket is not None:
             self.socket.send(b'{"cmd":"quit"}')
             try:
                 self.socket.recv()
@@ -238,7 +238,8 @@ class Run:
         for process in reversed(self.processes):
             process.send_signal(signal.SIGTERM)
             process.wait(timeout=10)
-        self.socket.close(linger=0)
+        if self.socket is not None:
+            self.socket.close(linger=0)
         self.context.term()
 
 
@@ -252,15 +253,16 @@ def main():
     parser.add_argument("--no-jack", action="store_true")
     args = parser.parse_args()
 
+    args.engine = os.path.abspath(args.engine)
     rng = random.Random(args.seed)
     run = Run(args)
-    env = run.start_helpers()
-    run.start_engine(env)
     systematic = systematic_requests()
     kinds = {"systematic": 0, "random": 0, "mutated": 0}
-    deadline = time.monotonic() + args.seconds
 
     try:
+        env = run.start_helpers()
+        run.start_engine(env)
+        deadline = time.monotonic() + args.seconds
         while time.monotonic() < deadline:
             roll = rng.random()
             request = None
