@@ -127,11 +127,12 @@ def mutated_request(rng):
 
 
 def is_json_reply(reply):
-    """Whole JSON, except for the shortened values of error replies, which show nested arrays and
-    objects as [...] and {...} and cut long strings (possibly inside a UTF-8 sequence)."""
+    """Whole JSON, except for what the replies are made to carry: the shortened values of error
+    replies, which show nested arrays and objects as [...] and {...} and cut long strings (possibly
+    inside a UTF-8 sequence), and control characters of the request, which are quoted as they are."""
     text = reply.replace(b"[...]", b"null").replace(b"{...}", b"null").decode("utf-8", errors="replace")
     try:
-        json.loads(text)
+        json.loads(text, strict=False)
         return True
     except ValueError:
         return False
