@@ -1,4 +1,5 @@
 #include "daw/graph/RenderGraph.h"
+#include "daw/recording/PunchWindow.h"
 
 #include <set>
 
@@ -31,10 +32,10 @@ namespace
                       double editTime, int numSamples, double sampleRate) noexcept
     {
         const auto& source = clip.audio->buffer;
-        const auto blockStart = (juce::int64) std::llround (editTime * sampleRate);
-        const auto clipStart = (juce::int64) std::llround (clip.start * sampleRate);
-        const auto clipEnd = (juce::int64) std::llround (clip.end * sampleRate);
-        const auto offset = (juce::int64) std::llround (clip.offset * sampleRate);
+        const auto blockStart = toSamples (editTime, sampleRate);
+        const auto clipStart = toSamples (clip.start, sampleRate);
+        const auto clipEnd = toSamples (clip.end, sampleRate);
+        const auto offset = toSamples (clip.offset, sampleRate);
 
         const auto first = (int) juce::jlimit ((juce::int64) 0, (juce::int64) numSamples, clipStart - blockStart);
         const auto last = (int) juce::jlimit ((juce::int64) 0, (juce::int64) numSamples, clipEnd - blockStart);
@@ -209,7 +210,7 @@ void RenderGraph::renderNodeContent (TrackNode& node, const RenderBlock& block, 
         if (clip.audio != nullptr)
             mixWaveClip (clip, node.audio, editTime, numSamples, options.sampleRate);
         else
-            clip.midi.copyRange ((juce::int64) std::llround (editTime * options.sampleRate), numSamples, midi);
+            clip.midi.copyRange (toSamples (editTime, options.sampleRate), numSamples, midi);
     }
 
     midi.sortByTimestamp();
