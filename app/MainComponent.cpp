@@ -2,6 +2,7 @@
 #include "engine/MessageThreadCall.h"
 #include "protocol/RequestValueText.h"
 #include "server/BindFailure.h"
+#include "server/LoopbackBinding.h"
 #include "server/ResponderThread.h"
 
 #include <thread>
@@ -19,7 +20,7 @@ MainComponent::MainComponent()
     {
         publishSocket.set (zmq::sockopt::linger, 0);
         publishSocket.set (zmq::sockopt::immediate, true);
-        publishSocket.bind ("tcp://*:" + std::to_string (publishPort));
+        bindToLoopback (publishSocket, publishPort);
 
         // Gives subscribers that were waiting for the port time to connect before "started".
         std::this_thread::sleep_for (std::chrono::milliseconds (250));

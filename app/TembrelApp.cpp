@@ -2,6 +2,7 @@
 #include "app/CommandLineOptions.h"
 #include "app/MainWindow.h"
 #include "app/OldRecordings.h"
+#include "app/QuitOnSignals.h"
 #include "engine/DataFolder.h"
 #include "platform/ParentChecker.h"
 #include "platform/ProcessId.h"
@@ -12,6 +13,7 @@ TembrelApp::TembrelApp() = default;
 
 TembrelApp::~TembrelApp()
 {
+    quitOnSignals.reset();
     parentChecker.reset();
     mainWindow.reset();
     logger.reset();
@@ -20,6 +22,9 @@ TembrelApp::~TembrelApp()
 void TembrelApp::initialise (const juce::String& commandLine)
 {
     std::cout << "PID " << platform::getOwnProcessId() << "\n";
+
+    // From here on a termination signal takes the same way out as "quit".
+    quitOnSignals = std::make_unique<QuitOnSignals>();
 
     auto options = CommandLineOptions::parse (commandLine);
 
@@ -60,6 +65,7 @@ void TembrelApp::shutdown()
         parentChecker->stopThread (100);
 
     mainWindow.reset();
+    quitOnSignals.reset();
 
     juce::Logger::setCurrentLogger (nullptr);
     logger.reset();

@@ -5,10 +5,11 @@
 #include <memory>
 
 class ParentChecker;
+class QuitOnSignals;
 
 /** The engine program. Start-up prints "PID <id>" and, at its end, "Initialization finished" on
     standard output; the engine then runs until the "quit" command, a quit request of the system,
-    the end of the parent process, or a failed socket bind (exit code 3). */
+    the end of the parent process, SIGINT, SIGTERM or SIGHUP, or a failed socket bind (exit code 3). */
 class TembrelApp : public juce::JUCEApplication
 {
 public:
@@ -33,4 +34,5 @@ private:
     std::unique_ptr<juce::FileLogger> logger;
     std::unique_ptr<MainWindow> mainWindow;
     std::unique_ptr<ParentChecker> parentChecker;
+    std::unique_ptr<QuitOnSignals> quitOnSignals;
 };

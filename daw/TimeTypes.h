@@ -76,4 +76,16 @@ struct ClipPosition
 /** Edits never reach beyond 48 hours. */
 constexpr double maximumEditLengthSeconds = 172800.0;
 
+/** An edit time held within 48 hours either side of 0, so that any requested time, however far
+    out, stays a time that sample counts and play ranges can hold. NaN counts as 0. */
+inline double holdToEditLimits (double seconds) noexcept
+{
+    if (seconds != seconds)
+        return 0.0;
+
+    return seconds < -maximumEditLengthSeconds ? -maximumEditLengthSeconds
+         : seconds > maximumEditLengthSeconds ? maximumEditLengthSeconds
+         : seconds;
+}
+
 } // namespace daw

@@ -35,7 +35,7 @@ void Tembrel::insertSynth (daw::AudioTrack& track, EditWrapper& edit, bool drums
 void Tembrel::createListenerEdit()
 {
     const auto dataFolder = getTembrelDataFolder();
-    dataFolder.createDirectory();
+    prepareDataFolder (dataFolder);
     const auto editFile = dataFolder.getChildFile ("listener");
 
     if (listenerEdit != nullptr)

@@ -20,8 +20,8 @@ namespace
         auto& transport = edit.getTransport();
         stopBeforeStart (transport);
 
-        const double s = toSeconds (start, edit) + leadInSeconds;
-        const double e = toSeconds (end, edit) + leadInSeconds;
+        const double s = toEditSeconds (start, edit);
+        const double e = toEditSeconds (end, edit);
 
         if (loop)
         {
@@ -158,9 +158,9 @@ void Tembrel::setPlaybackPosition (ContextId context, const Position& position)
         if (edit == nullptr)
             return;
 
-        const double seconds = toSeconds (position, *edit);
-        juce::Logger::writeToLog ("setPlaybackPosition " + juce::String (position.toString()) + " = " + juce::String (seconds));
-        edit->getTransport().position = seconds + leadInSeconds;
+        const double editSeconds = toEditSeconds (position, *edit);
+        juce::Logger::writeToLog ("setPlaybackPosition " + juce::String (position.toString()) + " = " + juce::String (editSeconds - leadInSeconds));
+        edit->getTransport().position = editSeconds;
     });
 }
 

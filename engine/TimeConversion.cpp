@@ -1,4 +1,5 @@
 #include "engine/TimeConversion.h"
+#include "engine/EngineTypes.h"
 
 double toSeconds (const Position& position, const daw::Edit& edit)
 {
@@ -58,4 +59,9 @@ void advanceTempoPosition (daw::tempo::Sequence::Position& tempoPosition, const 
     }
 
     tempoPosition.add (daw::TimeDuration::fromSeconds (amount.value));
+}
+
+double toEditSeconds (const Position& position, const daw::Edit& edit)
+{
+    return daw::holdToEditLimits (toSeconds (position, edit) + leadInSeconds);
 }

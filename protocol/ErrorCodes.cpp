@@ -10,6 +10,7 @@ const char* errorText (ErrorCode code)
         case ErrorCode::exception:               return "exception";
         case ErrorCode::shuttingDown:            return "shuttingDown";
         case ErrorCode::multipartRequest:        return "multipartRequest";
+        case ErrorCode::requestTooLarge:         return "requestTooLarge";
         case ErrorCode::unknownCmd:              return "unknownCmd";
         case ErrorCode::missingParam:            return "missingParam";
         case ErrorCode::badParam:                return "badParam";

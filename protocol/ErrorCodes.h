@@ -15,6 +15,7 @@ enum class ErrorCode
     exception,              // with "str": the exception's text
     shuttingDown,           // the message thread has stopped taking work
     multipartRequest,       // a request of more than one frame
+    requestTooLarge,        // with "msg": a request above the size limit, refused unparsed
 
     // The dispatcher
     unknownCmd,             // with "cmd"

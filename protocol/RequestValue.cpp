@@ -1,7 +1,7 @@
 #include "protocol/RequestValue.h"
+#include "protocol/CheckedRequestParser.h"
 
 #include <rapidjson/document.h>
-#include <rapidjson/error/en.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -44,8 +44,6 @@ namespace
         static const RequestJsonValue value;
         return value;
     }
-
-    constexpr std::size_t maxErrorMessageLength = 127;
 }
 
 RequestValue::RequestValue() : value (&nullValue()) {}
@@ -151,11 +149,14 @@ RequestDocument::~RequestDocument() = default;
 
 bool RequestDocument::parse (const std::string& text)
 {
-    errorMessage.clear();
+    return parse (text.data(), text.size());
+}
 
+bool RequestDocument::parse (const char* text, std::size_t size)
+{
     try
     {
-        document->Parse<rapidjson::kParseIterativeFlag | rapidjson::kParseValidateEncodingFlag> (text.data(), text.size());
+        return parseCheckedRequest (*document, text, size, errorMessage);
     }
     catch (const std::bad_alloc&)
     {
@@ -164,17 +165,6 @@ bool RequestDocument::parse (const std::string& text)
         errorMessage = "out of memory";
         return false;
     }
-
-    if (! document->HasParseError())
-        return true;
-
-    errorMessage = rapidjson::GetParseError_En (document->GetParseError());
-
-    if (errorMessage.size() > maxErrorMessageLength)
-        errorMessage.resize (maxErrorMessageLength);
-
-    document->SetNull();
-    return false;
 }
 
 RequestValue RequestDocument::getRoot() const

@@ -97,7 +97,9 @@ private:
 };
 
 /** A request text parsed into values. The parser is iterative, so nesting depth cannot overflow the
-    stack, and it refuses text that is not valid UTF-8. */
+    stack; it refuses text that is not valid UTF-8, escapes that leave a lone surrogate, numbers
+    beyond the range of a double, and requests beyond the nesting and value limits of
+    RequestLimits. */
 class RequestDocument
 {
 public:
@@ -108,6 +110,7 @@ public:
         characters). A root that is neither an object nor an array parses, and is reported by
         the caller. */
     bool parse (const std::string& text);
+    bool parse (const char* text, std::size_t size);
 
     const std::string& getErrorMessage() const  { return errorMessage; }
 

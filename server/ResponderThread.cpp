@@ -1,30 +1,15 @@
 #include "server/ResponderThread.h"
 #include "server/BindFailure.h"
 #include "server/CommandDispatcher.h"
+#include "server/LoopbackBinding.h"
+#include "server/RetryOnInterrupt.h"
+#include "server/RoutedMessages.h"
 #include "protocol/ErrorReplies.h"
 #include "server/request/RequestFrame.h"
 
 namespace
 {
     const char* const discardedReply = "{\"result\": \"discarded\"}";
-
-    /** zmq calls fail with EINTR when a signal arrives; that is no reason to stop serving. */
-    template <typename Call>
-    auto retryOnInterrupt (Call&& call)
-    {
-        for (;;)
-        {
-            try
-            {
-                return call();
-            }
-            catch (const zmq::error_t& e)
-            {
-                if (e.num() != EINTR)
-                    throw;
-            }
-        }
-    }
 }
 
 ResponderThread::ResponderThread (zmq::context_t& c, int p)
@@ -73,14 +58,17 @@ std::string ResponderThread::handleRequest (const std::string& request)
 
 void ResponderThread::run()
 {
-    zmq::socket_t replySocket (context, zmq::socket_type::rep);
+    // A router socket keeps each peer's envelope with its request, so a peer that breaks off
+    // mid-request or sends garbage costs only its own reply; request clients cannot tell it from
+    // a reply socket.
+    zmq::socket_t requestSocket (context, zmq::socket_type::router);
     zmq::socket_t wakeSocket (context, zmq::socket_type::pair);
 
     try
     {
-        auto endpoint = "tcp://*:" + std::to_string (port);
-        replySocket.set (zmq::sockopt::linger, 0);
-        replySocket.bind (endpoint);
+        requestSocket.set (zmq::sockopt::linger, 0);
+        requestSocket.set (zmq::sockopt::maxmsgsize, socketFrameLimit);
+        bindToLoopback (requestSocket, port);
         wakeSocket.connect (pokeEndpoint);
     }
     catch (const std::exception& e)
@@ -95,7 +83,7 @@ void ResponderThread::run()
     }
 
     zmq::pollitem_t items[] = {
-        { replySocket.handle(), 0, ZMQ_POLLIN, 0 },
+        { requestSocket.handle(), 0, ZMQ_POLLIN, 0 },
         { wakeSocket.handle(), 0, ZMQ_POLLIN, 0 }
     };
 
@@ -107,7 +95,7 @@ void ResponderThread::run()
 
         // A request that arrives together with a wake-up still gets its reply.
         if ((items[0].revents & ZMQ_POLLIN) != 0)
-            serveOneRequest (replySocket, windowStart);
+            serveOneRequest (requestSocket, windowStart);
 
         if ((items[1].revents & ZMQ_POLLIN) != 0)
         {
@@ -118,37 +106,27 @@ void ResponderThread::run()
 
     // The last reply may have been sent just now, to a request that shut-down released; give it
     // a moment to leave instead of dropping it with the socket. The wait is bounded.
-    replySocket.set (zmq::sockopt::linger, finalLingerMs);
+    requestSocket.set (zmq::sockopt::linger, finalLingerMs);
 }
 
-void ResponderThread::serveOneRequest (zmq::socket_t& replySocket, juce::uint32 windowStart)
+void ResponderThread::serveOneRequest (zmq::socket_t& requestSocket, juce::uint32 windowStart)
 {
-    zmq::message_t frame;
+    RoutedRequest request;
 
-    if (! retryOnInterrupt ([&] { return replySocket.recv (frame, zmq::recv_flags::none); }))
+    if (! receiveRoutedRequest (requestSocket, request))
         return;
-
-    std::string request (static_cast<const char*> (frame.data()), frame.size());
-    bool multipart = false;
-
-    // A reply socket refuses to answer before every frame of the request has been read.
-    while (frame.more())
-    {
-        multipart = true;
-        retryOnInterrupt ([&] { return replySocket.recv (frame, zmq::recv_flags::none); });
-    }
 
     std::string reply;
     bool discarded = juce::Time::getMillisecondCounter() < windowStart + discardWindowMs;
 
     if (discarded)
         reply = discardedReply;
-    else if (multipart)
+    else if (request.multipart)
         reply = errorReply (ErrorCode::multipartRequest);
     else
-        reply = handleRequest (request);
+        reply = handleRequest (request.text);
 
-    retryOnInterrupt ([&] { return replySocket.send (zmq::buffer (reply), zmq::send_flags::none); });
+    sendRoutedReply (requestSocket, request.envelope, reply);
 
     if (discarded)
         juce::Logger::writeToLog ("Discarding request");

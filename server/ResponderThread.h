@@ -1,16 +1,20 @@
 #pragma once
 
+#include "protocol/RequestLimits.h"
+
 #include <juce_core/juce_core.h>
 #include <zmq.hpp>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
 class Tembrel;
 
-/** Serves the request/reply socket: binds a reply socket on all interfaces at the given port,
-    waits for requests without a time-out and answers each with the reply of the command
-    dispatcher. Requests that arrive within 100 ms of the start are answered {"result": "discarded"}.
+/** Serves the request/reply socket: binds a router socket on the loopback interface at the given
+    port, waits for requests without a time-out and answers each, in the envelope it came in, with
+    the reply of the command dispatcher. Requests that arrive within 100 ms of the start are
+    answered {"result": "discarded"}.
 
     A pair socket on "inproc://responder" wakes the loop so that it can end. The object must be
     destroyed before the context it was given, and before the handler. */
@@ -35,8 +39,12 @@ public:
     static constexpr juce::uint32 discardWindowMs = 100;
     static constexpr int finalLingerMs = 100;
 
+    /** Frames above this size cost the sending peer its connection without being read whole; those
+        between the request size limit and this one are answered "requestTooLarge". */
+    static constexpr std::int64_t socketFrameLimit = 2 * (std::int64_t) RequestLimits::requestSizeLimit;
+
 private:
-    void serveOneRequest (zmq::socket_t& replySocket, juce::uint32 windowStart);
+    void serveOneRequest (zmq::socket_t& requestSocket, juce::uint32 windowStart);
 
     zmq::context_t& context;
     std::unique_ptr<zmq::socket_t> pokeSocket;

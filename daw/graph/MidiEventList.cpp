@@ -1,4 +1,5 @@
 #include "daw/graph/MidiEventList.h"
+#include "daw/recording/PunchWindow.h"
 #include "daw/MidiMessageArray.h"
 #include "daw/model/MidiClip.h"
 #include "daw/tempo/TempoMap.h"
@@ -151,7 +152,7 @@ MidiEventList MidiEventList::fromClip (MidiClip& clip, const tempo::Sequence& te
 void MidiEventList::setSampleRate (double sampleRate)
 {
     for (auto& e : events)
-        e.sample = (juce::int64) std::llround (e.time * sampleRate);
+        e.sample = toSamples (e.time, sampleRate);
 }
 
 void MidiEventList::copyRange (juce::int64 firstSample, int numSamples, MidiMessageArray& dest) const noexcept

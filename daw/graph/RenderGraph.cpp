@@ -1,4 +1,5 @@
 #include "daw/graph/RenderGraph.h"
+#include "daw/recording/PunchWindow.h"
 
 #include <set>
 
@@ -102,8 +103,8 @@ void RenderGraph::startStreaming (juce::TimeSliceThread& thread, double cueEditT
     if (streaming)
         return;
 
-    const auto cueSample = (juce::int64) std::llround (cueEditTime * options.sampleRate);
-    const auto returnSample = (juce::int64) std::llround (returnEditTime * options.sampleRate);
+    const auto cueSample = toSamples (cueEditTime, options.sampleRate);
+    const auto returnSample = toSamples (returnEditTime, options.sampleRate);
 
     for (auto& node : nodes)
     {
@@ -111,7 +112,7 @@ void RenderGraph::startStreaming (juce::TimeSliceThread& thread, double cueEditT
         {
             if (clip.audio != nullptr)
             {
-                const auto clipStart = (juce::int64) std::llround (clip.start * options.sampleRate);
+                const auto clipStart = toSamples (clip.start, options.sampleRate);
                 // A return point before the clip means playing it from its start.
                 const auto returnFrame = returnEditTime < 0 ? -1 : juce::jmax ((juce::int64) 0, returnSample - clipStart);
                 clip.audio->startStreaming (thread, cueSample - clipStart, returnFrame);
@@ -147,8 +148,8 @@ int RenderGraph::getNumStreamUnderruns() const noexcept
 void RenderGraph::mixWaveClip (const ClipSource& clip, juce::AudioBuffer<float>& dest, double editTime, int numSamples) noexcept
 {
     const auto sampleRate = options.sampleRate;
-    const auto blockStart = (juce::int64) std::llround (editTime * sampleRate);
-    const auto clipStart = (juce::int64) std::llround (clip.start * sampleRate);
+    const auto blockStart = toSamples (editTime, sampleRate);
+    const auto clipStart = toSamples (clip.start, sampleRate);
     const auto clipLength = clip.audio->getTiming().length;
 
     const auto first = (int) juce::jlimit ((juce::int64) 0, (juce::int64) numSamples, clipStart - blockStart);
@@ -295,7 +296,7 @@ void RenderGraph::renderNodeContent (TrackNode& node, const RenderBlock& block, 
         if (clip.audio != nullptr)
             mixWaveClip (clip, node.audio, editTime, numSamples);
         else
-            clip.midi.copyRange ((juce::int64) std::llround (editTime * options.sampleRate), numSamples, midi);
+            clip.midi.copyRange (toSamples (editTime, options.sampleRate), numSamples, midi);
     }
 
     midi.sortByTimestamp();

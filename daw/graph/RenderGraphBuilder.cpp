@@ -1,4 +1,5 @@
 #include "daw/graph/RenderGraph.h"
+#include "daw/recording/PunchWindow.h"
 #include "daw/model/Edit.h"
 #include "daw/model/AudioTrack.h"
 #include "daw/model/EditUtilities.h"
@@ -41,7 +42,7 @@ namespace
 
     juce::int64 toFrames (double seconds, double sampleRate)
     {
-        return (juce::int64) std::llround (seconds * sampleRate);
+        return toSamples (seconds, sampleRate);
     }
 
     RenderGraph::Fade makeFade (double seconds, int type, double sampleRate)

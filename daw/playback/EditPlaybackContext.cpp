@@ -282,7 +282,7 @@ void EditPlaybackContext::prepareToPlay (double newSampleRate, int maxBlockSize)
 
     // Positions are kept in samples, so a new rate must carry the position over in seconds.
     if (oldRate != getTimelineRate())
-        playHead.setPosition ((juce::int64) std::llround ((double) playHead.getPosition() / oldRate * getTimelineRate()));
+        playHead.setPosition (toSamples ((double) playHead.getPosition() / oldRate, getTimelineRate()));
 
     if (ownedRenderer != nullptr)
         ownedRenderer->prepareToPlay (newSampleRate, maxBlockSize);

@@ -63,8 +63,8 @@ TimeRange TransportControl::getLoopRange() const
 void TransportControl::setLoopRange (TimeRange range)
 {
     const double limit = edit.getLength().inSeconds() + 0.75 * maxEnd;
-    loopPoint1 = juce::jlimit (0.0, limit, range.start);
-    loopPoint2 = juce::jlimit (0.0, limit, range.end);
+    loopPoint1 = juce::jlimit (0.0, limit, holdToEditLimits (range.start));
+    loopPoint2 = juce::jlimit (0.0, limit, holdToEditLimits (range.end));
 }
 
 TimePosition TransportControl::getCurrentPosition() const
@@ -220,11 +220,11 @@ void TransportControl::playSectionAndReset (TimeRange range)
     loopingBeforeSection = looping.get();
     positionBeforeSection = position.get();
     looping = false;
-    setPositionQuietly (range.start);
+    setPositionQuietly (holdToEditLimits (range.start));
 
     // The play head ends the section by itself, exactly at its end.
     sectionPlaying = true;
-    sectionEnd = range.end;
+    sectionEnd = holdToEditLimits (range.end);
 
     play (false);
 
@@ -418,7 +418,7 @@ void TransportControl::valueTreePropertyChanged (juce::ValueTree& tree, const ju
 
         // Read from the tree: the cached values may not have heard of the change yet.
         const double written = tree[positionId];
-        double t = written;
+        double t = holdToEditLimits (written);
 
         if (playing && (bool) tree[loopingId])
             t = juce::jlimit (getLoopRange().start, getLoopRange().end, t);

@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <cmath>
+
 namespace daw
 {
 
@@ -25,10 +27,28 @@ inline SampleOverlap getOverlap (juce::int64 start, int numSamples, juce::int64 
     return { (int) (first - start), (int) (last - first) };
 }
 
-/** Seconds to the nearest sample. */
+/** The largest sample position toSamples gives (either sign): far beyond any edit at any rate,
+    yet far enough from the 64-bit limits that sums and differences of positions cannot overflow. */
+constexpr juce::int64 maximumSamplePosition = (juce::int64) 1 << 52;
+
+/** Seconds to the nearest sample, saturated at +-maximumSamplePosition (NaN gives 0), so that no
+    time, however far out, turns into an undefined conversion or an overflowing position. */
 inline juce::int64 toSamples (double seconds, double sampleRate) noexcept
 {
-    return (juce::int64) std::llround (seconds * sampleRate);
+    const double samples = seconds * sampleRate;
+
+    if (samples != samples)
+        return 0;
+
+    constexpr auto limit = (double) maximumSamplePosition;
+
+    if (samples >= limit)
+        return maximumSamplePosition;
+
+    if (samples <= -limit)
+        return -maximumSamplePosition;
+
+    return (juce::int64) std::llround (samples);
 }
 
 } // namespace daw

@@ -1,4 +1,5 @@
 #include "daw/render/RenderJob.h"
+#include "daw/recording/PunchWindow.h"
 
 namespace daw
 {
@@ -11,9 +12,9 @@ namespace
 RenderJob::RenderJob (const juce::String& name, std::unique_ptr<RenderGraph> g, const juce::File& file, TimeRange range)
     : ThreadPoolJobWithProgress (name),
       graph (std::move (g)), outputFile (file),
-      firstSample ((juce::int64) std::llround (range.start * graph->getSampleRate())),
-      endSample ((juce::int64) std::llround (range.end * graph->getSampleRate())),
-      nextSample (firstSample - (juce::int64) std::llround (warmUpSeconds * graph->getSampleRate()))
+      firstSample (toSamples (range.start, graph->getSampleRate())),
+      endSample (toSamples (range.end, graph->getSampleRate())),
+      nextSample (firstSample - toSamples (warmUpSeconds, graph->getSampleRate()))
 {
     jassert (graph->isPrepared());
     block.setSize (2, graph->getBlockSize());

@@ -10,9 +10,13 @@ using CommandDispatch = std::function<std::string (const RequestValue& request, 
 
 /** The frame around every request: takes the text up to its first NUL, parses it, answers
     parsingError, badJson or noCmd for a text that is no command, and otherwise the reply of
-    dispatch. An exception while dispatching is answered, never passed on for std::exception:
+    dispatch. A text longer than RequestLimits::requestSizeLimit is answered "requestTooLarge"
+    without being parsed. An exception while dispatching is answered, never passed on for std::exception:
     "shuttingDown" when the message thread is no longer available, else "exception" with its text. */
 std::string handleRequestText (const std::string& request, const CommandDispatch& dispatch);
 
 /** The message given for a root that parses but is neither an object nor an array. */
 extern const char* const rootNotContainerMessage;
+
+/** The message of the "requestTooLarge" reply. */
+std::string requestTooLargeMessage();

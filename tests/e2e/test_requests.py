@@ -46,8 +46,8 @@ def test_replies(engine, request_text, reply):
     (b'{"cmd":"echo","s":"\xc3"}', ERROR + '"parsingError","msg":"Invalid encoding in string."}'),
     (b'{"cmd":"echo"}\x00trailing', '{"cmd":"echo"}'),
     (b'\x00{"cmd":"echo"}', ERROR + '"parsingError","msg":"The document is empty."}'),
-    (b'[' * 100000 + b']' * 100000, ERROR + '"badJson"}'),
-    (b'{"a":' * 100000, ERROR + '"parsingError","msg":"Invalid value."}'),
+    (b'[' * 100000 + b']' * 100000, ERROR + '"parsingError","msg":"The request nests deeper than 64 levels."}'),
+    (b'{"a":' * 100000, ERROR + '"parsingError","msg":"The request nests deeper than 64 levels."}'),
     ([b'{"cmd":"echo"}', b'second frame'], ERROR + '"multipartRequest"}'),
     ([b'{"cmd":"quit"}', b'', b'third'], ERROR + '"multipartRequest"}'),
 ], ids=["invalid-utf8", "truncated-utf8", "nul-ends-text", "leading-nul", "deep-arrays",
@@ -57,8 +57,8 @@ def test_malformed_requests_get_error_replies_and_the_engine_keeps_serving(engin
     assert engine.request('{"cmd":"echo","still":"serving"}') == '{"cmd":"echo","still":"serving"}'
 
 
-def test_deeply_nested_and_huge_requests_are_echoed(engine):
-    depth = 50000
+def test_nested_requests_up_to_the_limit_and_huge_requests_are_echoed(engine):
+    depth = 63   # the root object is the 64th level
     nested = '{"cmd":"echo","n":' + '[' * depth + ']' * depth + '}'
     assert engine.request(nested) == '{"n":' + '[' * depth + ']' * depth + ',"cmd":"echo"}'
 

@@ -1,5 +1,6 @@
 #include "AudioThreadChecks.h"
 
+#include "daw/TimeTypes.h"
 #include "daw/recording/PunchWindow.h"
 #include "daw/recording/RecordedMidi.h"
 #include "daw/recording/RecordingFileWriter.h"
@@ -10,6 +11,7 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <limits>
 #include <thread>
 
 namespace
@@ -184,6 +186,38 @@ TEST (PunchWindow, OverlapOfABlockWithTheRecordedWindow)
     }
 
     EXPECT_EQ (daw::toSamples (3.5, 48000.0), 168000);
+}
+
+TEST (PunchWindow, SampleCountsSaturateInsteadOfOverflowing)
+{
+    const auto top = daw::maximumSamplePosition;
+    const auto nan = std::numeric_limits<double>::quiet_NaN();
+    const auto inf = std::numeric_limits<double>::infinity();
+
+    struct Case { double seconds; juce::int64 samples; };
+
+    for (auto c : { Case { 1e15, top }, Case { -1e15, -top }, Case { 1.9e14, top }, Case { 1e308, top },
+                    Case { -1e308, -top }, Case { inf, top }, Case { -inf, -top }, Case { nan, 0 },
+                    Case { 172800.0, 8294400000 }, Case { -172800.0, -8294400000 },
+                    Case { (double) std::numeric_limits<juce::int64>::max(), top },
+                    Case { (double) std::numeric_limits<juce::int64>::min(), -top } })
+        EXPECT_EQ (daw::toSamples (c.seconds, 48000.0), c.samples) << c.seconds;
+
+    // Far enough from the 64-bit limits that a block or a loop length added to it stays exact.
+    EXPECT_LT (top, std::numeric_limits<juce::int64>::max() / 2);
+}
+
+TEST (EditLimits, RequestedTimesAreHeldWithinFortyEightHoursEitherSide)
+{
+    const auto limit = daw::maximumEditLengthSeconds;
+
+    struct Case { double seconds, held; };
+
+    for (auto c : { Case { 0.0, 0.0 }, Case { -5.0, -5.0 }, Case { 172799.5, 172799.5 }, Case { 1e15, limit },
+                    Case { -1e15, -limit }, Case { 1e308, limit }, Case { -1e308, -limit },
+                    Case { std::numeric_limits<double>::infinity(), limit },
+                    Case { std::numeric_limits<double>::quiet_NaN(), 0.0 } })
+        EXPECT_EQ (daw::holdToEditLimits (c.seconds), c.held) << c.seconds;
 }
 
 TEST (RecordingNames, TakeFilesCountUpUntilFreeAndClipNamesAvoidTakenOnes)

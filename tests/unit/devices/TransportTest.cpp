@@ -90,6 +90,46 @@ TEST_F (TransportTest, PlayingASectionStopsAtItsEndAndPutsThePositionBack)
     EXPECT_TRUE (t.looping.get());
 }
 
+TEST_F (TransportTest, FarOutRangesAndPositionsPlayWithinTheEditsLimits)
+{
+    auto& t = transport();
+    const auto limit = daw::maximumEditLengthSeconds;
+
+    // An end far beyond any sample count once crashed the audio thread.
+    t.playSectionAndReset (daw::TimeRange::between (796014.0, 1e15));
+    run (4800);
+    EXPECT_LE (playHeadSeconds(), limit);
+    pumpMessages (60);
+    EXPECT_FALSE (t.isPlaying());
+
+    t.playSectionAndReset (daw::TimeRange::between (limit - 0.05, 1e308));
+    run (4800);   // 0.1 s: the section ends at the limit
+    EXPECT_DOUBLE_EQ (playHeadSeconds(), limit);
+    pumpMessages (60);
+
+    t.playSectionAndReset (daw::TimeRange::between (-1e308, -1e300));
+    run (4800);
+    EXPECT_GE (playHeadSeconds(), -limit);
+    pumpMessages (60);
+
+    t.setLoopRange (daw::TimeRange::between (-1e308, 1e308));
+    EXPECT_GE (t.getLoopRange().start, 0.0);
+    EXPECT_LE (t.getLoopRange().end, 2 * limit);
+
+    t.position = 1e308;
+    EXPECT_DOUBLE_EQ (t.position.get(), limit);
+    t.position = -1e308;
+    EXPECT_DOUBLE_EQ (t.position.get(), 0.0);
+    t.looping = true;
+    t.play (false);
+    run (4800);
+    EXPECT_TRUE (t.isPlaying());
+    t.position = 1e300;   // held inside the loop
+    run (4800);
+    EXPECT_LE (playHeadSeconds(), t.getLoopRange().end);
+    t.stop (false, false);
+}
+
 TEST_F (TransportTest, ALoopTooShortToPlayIsRefusedWithAWarning)
 {
     auto& t = transport();

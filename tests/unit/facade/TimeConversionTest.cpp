@@ -1,5 +1,7 @@
 #include "FacadeFixture.h"
 
+#include <limits>
+
 #include "engine/TimeConversion.h"
 
 using namespace facadetests;
@@ -81,4 +83,30 @@ TEST_F (TimeConversionTest, TextFormHasSixDecimalsAndTheUnitWord)
     EXPECT_EQ (at (12.5, TimeUnit::seconds).toString(), "12.500000 s");
     EXPECT_EQ (at (8.0, TimeUnit::beats).toString(), "8.000000 beats");
     EXPECT_EQ (at (-1500.0, TimeUnit::milliseconds).toString(), "-1500.000000 ms");
+}
+
+TEST_F (TimeConversionTest, RequestedPositionsBecomeEditTimesHeldToTheEditsLimits)
+{
+    const auto limit = daw::maximumEditLengthSeconds;
+    const auto intMax = (double) std::numeric_limits<int>::max();
+    const auto int64Min = (double) std::numeric_limits<juce::int64>::min();
+
+    struct Case { Position position; double editSeconds; };
+    const Case cases[] = {
+        { at (0.0, TimeUnit::seconds), 4.0 },          { at (-5.0, TimeUnit::seconds), -1.0 },
+        { at (1500.0, TimeUnit::milliseconds), 5.5 },  { at (2.0, TimeUnit::beats), 6.0 },
+        { at (796014.0, TimeUnit::seconds), limit },   { at (1e15, TimeUnit::seconds), limit },
+        { at (1e308, TimeUnit::seconds), limit },      { at (-1e308, TimeUnit::seconds), -limit },
+        { at (1e308, TimeUnit::milliseconds), limit }, { at (-1e308, TimeUnit::milliseconds), -limit },
+        { at (1e308, TimeUnit::beats), limit },        { at (-1e308, TimeUnit::beats), -limit },
+        { at (intMax, TimeUnit::beats), limit },       { at (int64Min, TimeUnit::milliseconds), -limit },
+    };
+
+    for (auto& c : cases)
+        EXPECT_DOUBLE_EQ (toEditSeconds (c.position, listener()), c.editSeconds) << c.position.toString();
+
+    // Slow enough that a huge beat count overflows to infinity before it is held.
+    setBpm (20.0);
+    EXPECT_DOUBLE_EQ (toEditSeconds (at (1e308, TimeUnit::beats), listener()), limit);
+    EXPECT_DOUBLE_EQ (toEditSeconds (at (-1e308, TimeUnit::beats), listener()), -limit);
 }

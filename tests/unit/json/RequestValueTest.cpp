@@ -1,8 +1,10 @@
+#include "protocol/RequestLimits.h"
 #include "protocol/RequestValue.h"
 #include "protocol/RequestValueText.h"
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <sstream>
 
 namespace
@@ -115,18 +117,83 @@ namespace
         }
     }
 
-    TEST (RequestDocument, DeepNestingParsesWithoutRecursion)
+    TEST (RequestDocument, NestingUpToTheLimitParsesAndDeeperIsRefusedWithoutRecursion)
     {
-        const int depth = 200000;
-        std::string text (depth, '[');
-        text += std::string (depth, ']');
+        const int limit = RequestLimits::maximumNestingDepth;
+        const auto nested = [] (int depth) { return std::string (depth, '[') + std::string (depth, ']'); };
 
         RequestDocument d;
-        ASSERT_TRUE (d.parse (text));
-
-        auto written = valueToJson (d.getRoot());
-        EXPECT_EQ (written, text);
+        ASSERT_TRUE (d.parse (nested (limit)));
+        EXPECT_EQ (valueToJson (d.getRoot()), nested (limit));
         EXPECT_EQ (valueToShortText (d.getRoot(), 1), "[[...]]");
+
+        for (int depth : { limit + 1, 200000 })
+        {
+            RequestDocument deep;
+            EXPECT_FALSE (deep.parse (nested (depth)));
+            EXPECT_EQ (deep.getErrorMessage(), "The request nests deeper than 64 levels.");
+            EXPECT_TRUE (deep.getRoot().isNull());
+        }
+
+        std::string objects;
+        for (int i = 0; i <= limit; ++i)
+            objects += "{\"a\":";
+        objects += "1" + std::string (limit + 1, '}');
+        EXPECT_FALSE (d.parse (objects));
+        EXPECT_EQ (d.getErrorMessage(), "The request nests deeper than 64 levels.");
+    }
+
+    TEST (RequestDocument, LoneSurrogatesAndNumbersBeyondDoublesAreRefused)
+    {
+        struct Case { std::string text; const char* message; };
+
+        const Case cases[] = {
+            { "{\"a\":\"\\udc00\"}", "The surrogate pair in string is invalid." },
+            { "{\"a\":\"x\\udfffy\"}", "The surrogate pair in string is invalid." },
+            { "{\"\\udc00\":1}", "The surrogate pair in string is invalid." },
+            { "[\"\\ud800\"]", "The surrogate pair in string is invalid." },
+            { "[\"\\ud800\\u0041\"]", "The surrogate pair in string is invalid." },
+            { "[\"\\udc00\\ud800\"]", "The surrogate pair in string is invalid." },
+            { "[\"\xed\xb0\x80\"]", "Invalid encoding in string." },
+            { "[1.7976931348623159e308]", "Number too big to be stored in double." },
+            { "[-1.7976931348623159e308]", "Number too big to be stored in double." },
+            { "{\"cmd\":\"echo\",\"x\":1e309}", "Number too big to be stored in double." },
+            { "[" + std::string (400, '9') + "]", "Number too big to be stored in double." },
+        };
+
+        for (auto& c : cases)
+        {
+            RequestDocument d;
+            EXPECT_FALSE (d.parse (c.text)) << c.text;
+            EXPECT_EQ (d.getErrorMessage(), c.message) << c.text;
+        }
+
+        // What stays allowed: a proper pair, the largest double, and the same letters unescaped.
+        RequestDocument d;
+        ASSERT_TRUE (d.parse ("[\"\\ud83d\\ude00\",1.7976931348623157e308,-1.7976931348623157e308,4.9e-324,1e-400]"));
+        EXPECT_EQ (d.getRoot()[0].toStdString(), "\xf0\x9f\x98\x80");
+        EXPECT_EQ (d.getRoot()[1].getNumber(), std::numeric_limits<double>::max());
+        EXPECT_EQ (d.getRoot()[2].getNumber(), -std::numeric_limits<double>::max());
+        EXPECT_EQ (d.getRoot()[4].getNumber(), 0.0);
+    }
+
+    TEST (RequestDocument, MoreValuesThanTheLimitAreRefused)
+    {
+        const auto limit = RequestLimits::maximumRequestValues;
+        auto zeros = [] (std::size_t n)
+        {
+            std::string text = "[";
+            for (std::size_t i = 1; i < n; ++i)   // the array itself is one value
+                text += i == 1 ? "0" : ",0";
+            return text + "]";
+        };
+
+        RequestDocument d;
+        ASSERT_TRUE (d.parse (zeros (limit)));
+        EXPECT_EQ (d.getRoot().size(), limit - 1);
+
+        EXPECT_FALSE (d.parse (zeros (limit + 1)));
+        EXPECT_EQ (d.getErrorMessage(), "The request holds more than 4194304 values.");
     }
 
     struct TextCase { std::string request; std::string json; std::string shortText; };
