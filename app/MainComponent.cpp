@@ -1,4 +1,5 @@
 #include "app/MainComponent.h"
+#include "app/TembrelUIBehaviour.h"
 #include "engine/MessageThreadCall.h"
 #include "engine/json/RequestValueText.h"
 #include "server/BindFailure.h"
@@ -7,7 +8,8 @@
 #include <thread>
 
 MainComponent::MainComponent()
-    : zmqContext(),
+    : Tembrel (new TembrelUIBehaviour()),
+      zmqContext(),
       publishSocket (zmqContext, zmq::socket_type::pub),
       responder (std::make_unique<ResponderThread> (zmqContext, requestPort))
 {

@@ -16,6 +16,7 @@ void MainComponent::addChildren()
 
     rewindButton.onClick = [this] { rewind(); };
     playButton.onClick = [this] { stopPlaying(); };
+    renderButton.onClick = [this] { bounceToDisk(); };
 
     // The edit views come later; until then the viewport stays empty.
     viewport.setScrollBarsShown (true, false);

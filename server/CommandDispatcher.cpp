@@ -27,6 +27,7 @@ namespace
         { "pauseContext",  pauseContextCommand },
         { "resumeContext", resumeContextCommand },
         { "followInputLevel", followInputLevelCommand },
+        { "bounce",        bounceCommand },
         { "echo",          echoCommand },
         { "publish",       publishCommand },
     };
