@@ -9,10 +9,22 @@ namespace
 {
     /** The last chooser of the Render button; replaced by the next one, deleted at exit. */
     std::unique_ptr<juce::FileChooser> bounceChooser;
+
+    /** Set while a render runs. The message loop keeps running during a render, so a second
+        one (the Render button, another client's bounce) could start inside it and play the same
+        plugins from two threads at once; it is refused instead. Message thread only. */
+    bool renderRunning = false;
 }
 
 bool Tembrel::renderSong (const juce::File& file)
 {
+    if (renderRunning)
+    {
+        juce::Logger::writeToLog ("renderSong: a render is already running, " + file.getFullPathName() + " not rendered");
+        return false;
+    }
+
+    const juce::ScopedValueSetter<bool> running (renderRunning, true);
     const juce::ScopedLock sl (songLock);
     auto& edit = *songEdit;
     const auto end = edit.getLength().inSeconds() + leadInSeconds;

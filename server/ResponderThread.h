@@ -1,5 +1,7 @@
 #pragma once
 
+#include "server/LongRequestRunner.h"
+
 #include <juce_core/juce_core.h>
 #include <zmq.hpp>
 
@@ -8,9 +10,11 @@
 
 class Tembrel;
 
-/** Serves the request/reply socket: binds a reply socket on all interfaces at the given port,
-    waits for requests without a time-out and answers each with the reply of the command
-    dispatcher. Requests that arrive within 100 ms of the start are answered {"result": "discarded"}.
+/** Serves the request/reply socket: binds a router socket on all interfaces at the given port
+    (request sockets of clients talk to it as to a reply socket), waits for requests without a
+    time-out and answers each with the reply of the command dispatcher, one at a time, except
+    that a long request (a bounce) is served on a thread of its own while the others go on being
+    answered. Requests that arrive within 100 ms of the start are answered {"result": "discarded"}.
 
     A pair socket on "inproc://responder" wakes the loop so that it can end. The object must be
     destroyed before the context it was given, and before the handler. */
@@ -34,9 +38,14 @@ public:
     static constexpr const char* pokeEndpoint = "inproc://responder";
     static constexpr juce::uint32 discardWindowMs = 100;
     static constexpr int finalLingerMs = 100;
+    static constexpr int longRequestPollMs = 5;
 
 private:
     void serveOneRequest (zmq::socket_t& replySocket, juce::uint32 windowStart);
+    void sendLongRequestReply (zmq::socket_t& replySocket);
+    static void sendReply (zmq::socket_t& replySocket, std::vector<zmq::message_t>& envelope, const std::string& reply);
+
+    LongRequestRunner longRequests;
 
     zmq::context_t& context;
     std::unique_ptr<zmq::socket_t> pokeSocket;
