@@ -26,7 +26,13 @@ namespace
         {
             const auto start = juce::Time::currentTimeMillis();
             runJobWhileDispatching (job,
-                                    [&] (float p) { progress.push_back ({ juce::Time::currentTimeMillis() - start, p }); },
+                                    [&] (float p)
+                                    {
+                                        progress.push_back ({ juce::Time::currentTimeMillis() - start, p });
+
+                                        if (duringRender != nullptr)
+                                            std::exchange (duringRender, nullptr)();
+                                    },
                                     [&] { ++ends; });
         }
 
@@ -35,6 +41,7 @@ namespace
         std::vector<std::pair<juce::int64, float>> progress;
         int ends = 0;
         juce::StringArray warnings;
+        std::function<void()> duringRender;    // run once, at the first progress report
     };
 
     struct RenderTest : public FacadeFixture
@@ -215,8 +222,15 @@ TEST_F (RenderTest, ProgressRisesAndTheEndIsReportedOnce)
     for (int t = 0; t < 8; ++t)
         addMidiClip (0.0, 120.0, { { 60 + t, 0.0, 119.0 } }, t);
 
+    // A second render asked for while one runs (another client, the Render button) is refused.
+    std::optional<bool> nested;
+    ui->duringRender = [&] { nested = facade->renderSong (folder.getChildFile ("nested.wav")); };
+
     ASSERT_TRUE (facade->renderSong (folder.getChildFile ("long.wav")));
     EXPECT_EQ (ui->ends, 1);
+    ASSERT_TRUE (nested.has_value());
+    EXPECT_FALSE (*nested);
+    EXPECT_EQ (strayFiles ({ "long.wav" }), juce::StringArray());
 
     juce::int64 lastTime = 0;
     float lastProgress = 0.0f;
