@@ -173,7 +173,7 @@ namespace
         if (auto* log = std::getenv ("BOUNCE_BENCH_ENGINE_LOG"))
             args.insert (args.end(), { "-l", log });
 
-        ChildProcess engine (args, home.getFullPathName().toStdString(), true);
+        ChildProcess engine (args, home.getFullPathName().toStdString(), std::getenv ("BOUNCE_BENCH_ENGINE_LOG") == nullptr);
 
         if (! engine.waitForLine ("Initialization finished"))
             return 1;
