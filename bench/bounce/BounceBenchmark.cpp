@@ -8,7 +8,8 @@
 //   bounce_bench [--runs N] [--seconds S] [--fluid FluidR3_GM.sf2]
 //
 // Needs ports 5561 and 5562 free (for example under `unshare -n`); with a JACK server running
-// (`jackd -d dummy`) the engine renders at that server's rate, else at 44100 Hz.
+// (`jackd -d dummy`) the engine renders at that server's rate, else at 44100 Hz. Without a
+// display the engine gets an Xvfb of the benchmark's own.
 
 #include "ChildProcess.h"
 #include "RequestRoundTrip.h"
@@ -21,6 +22,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <thread>
 #include <unistd.h>
 
@@ -239,6 +241,18 @@ int main (int argc, char** argv)
 
     if (! options)
         return 1;
+
+    // The engine is a windowed program; without a display it would run without its window.
+    std::unique_ptr<ChildProcess> xvfb;
+    const auto* display = std::getenv ("DISPLAY");
+
+    if (display == nullptr || *display == 0)
+    {
+        const auto ownDisplay = ":" + std::to_string (200 + ::getpid() % 700);
+        xvfb = std::make_unique<ChildProcess> (std::vector<std::string> { "/usr/bin/Xvfb", ownDisplay, "-nolisten", "tcp" }, std::string(), true);
+        ::setenv ("DISPLAY", ownDisplay.c_str(), 1);
+        std::this_thread::sleep_for (std::chrono::seconds (1));
+    }
 
     const std::string binary = std::getenv ("TEMBREL_BINARY") != nullptr ? std::getenv ("TEMBREL_BINARY") : TEMBREL_BINARY;
 
