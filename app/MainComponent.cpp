@@ -1,4 +1,5 @@
 #include "app/MainComponent.h"
+#include "app/TembrelUIBehaviour.h"
 #include "engine/MessageThreadCall.h"
 #include "protocol/RequestValueText.h"
 #include "server/BindFailure.h"
@@ -8,7 +9,8 @@
 #include <thread>
 
 MainComponent::MainComponent()
-    : zmqContext(),
+    : Tembrel (new TembrelUIBehaviour()),
+      zmqContext(),
       publishSocket (zmqContext, zmq::socket_type::pub),
       responder (std::make_unique<ResponderThread> (zmqContext, requestPort))
 {

@@ -17,6 +17,7 @@ void MainComponent::addChildren()
     debugButton.onClick = [this] { dumpSongTracks(); };
     rewindButton.onClick = [this] { rewind(); };
     playButton.onClick = [this] { stopPlaying(); };
+    renderButton.onClick = [this] { bounceToDisk(); };
 
     // The edit views come later; until then the viewport stays empty.
     viewport.setScrollBarsShown (true, false);

@@ -1,6 +1,9 @@
 #include "protocol/Notifications.h"
 #include "protocol/JsonQuote.h"
 
+#include <locale>
+#include <sstream>
+
 namespace
 {
     std::string contextField (const juce::String& context)
@@ -64,3 +67,21 @@ std::string midiStatusChangeNotification (const std::string& devicesJson)
     return "{\"msg\":\"midiStatusChange\",\"devices\":" + devicesJson + "}";
 }
 
+
+std::string renderingProgressNotification (double progress)
+{
+    std::ostringstream out;
+    out.imbue (std::locale::classic());
+    out << "{\"msg\":\"rendering\",\"progress\":" << progress << "}";
+    return out.str();
+}
+
+std::string finishedRenderingNotification()
+{
+    return "{\"msg\":\"finishedRendering\"}";
+}
+
+std::string messageNotification (const juce::String& level, const juce::String& text)
+{
+    return "{\"msg\":\"message\",\"level\":" + quoteJson (level) + ",\"text\":" + quoteJson (text) + "}";
+}

@@ -39,3 +39,12 @@ std::string inputLevelNotification (double level);
 std::string audioStatusChangeNotification (const std::string& devicesJson);
 std::string midiStatusChangeNotification (const std::string& devicesJson);
 
+
+/** {"msg":"rendering","progress":p}, p in the stream's default format (0.5, 1, 0.333333). */
+std::string renderingProgressNotification (double progress);
+
+/** {"msg":"finishedRendering"} */
+std::string finishedRenderingNotification();
+
+/** {"msg":"message","level":V,"text":M}, both quoted. */
+std::string messageNotification (const juce::String& level, const juce::String& text);

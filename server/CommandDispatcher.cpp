@@ -37,6 +37,7 @@ namespace
         { "pauseContext",  pauseContextCommand },
         { "resumeContext", resumeContextCommand },
         { "followInputLevel", followInputLevelCommand },
+        { "bounce",        bounceCommand },
         { "echo",          echoCommand },
         { "publish",       publishCommand },
         { "dump",          dumpCommand },

@@ -91,7 +91,9 @@ void ResponderThread::run()
 
     while (! threadShouldExit())
     {
-        retryOnInterrupt ([&] { return zmq::poll (items, 2, std::chrono::milliseconds (-1)); });
+        // While a long request is served, its reply is looked for every few milliseconds.
+        const auto timeout = std::chrono::milliseconds (longRequests.isBusy() ? longRequestPollMs : -1);
+        retryOnInterrupt ([&] { return zmq::poll (items, 2, timeout); });
 
         // A request that arrives together with a wake-up still gets its reply.
         if ((items[0].revents & ZMQ_POLLIN) != 0)
@@ -102,6 +104,16 @@ void ResponderThread::run()
             zmq::message_t wakeUp;
             retryOnInterrupt ([&] { return wakeSocket.recv (wakeUp, zmq::recv_flags::dontwait); });
         }
+
+        sendLongRequestReply (requestSocket);
+    }
+
+    // A long request still being served ends once shut-down has released it or its render has
+    // stopped; its client gets the answer like any other.
+    if (longRequests.isBusy())
+    {
+        longRequests.waitUntilServed();
+        sendLongRequestReply (requestSocket);
     }
 
     // The last reply may have been sent just now, to a request that shut-down released; give it
@@ -120,14 +132,32 @@ void ResponderThread::serveOneRequest (zmq::socket_t& requestSocket, juce::uint3
     bool discarded = juce::Time::getMillisecondCounter() < windowStart + discardWindowMs;
 
     if (discarded)
+    {
         reply = discardedReply;
+    }
     else if (request.multipart)
+    {
         reply = errorReply (ErrorCode::multipartRequest);
+    }
+    else if (! longRequests.isBusy() && LongRequestRunner::isLongRequest (request.text))
+    {
+        longRequests.start (std::move (request.envelope), request.text,
+                            [this] (const std::string& r) { return handleRequest (r); });
+        return;
+    }
     else
+    {
         reply = handleRequest (request.text);
+    }
 
     sendRoutedReply (requestSocket, request.envelope, reply);
 
     if (discarded)
         juce::Logger::writeToLog ("Discarding request");
+}
+
+void ResponderThread::sendLongRequestReply (zmq::socket_t& requestSocket)
+{
+    if (auto reply = longRequests.takeReply())
+        sendRoutedReply (requestSocket, reply->envelope, reply->text);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "server/LongRequestRunner.h"
+
 #include "protocol/RequestLimits.h"
 
 #include <juce_core/juce_core.h>
@@ -13,8 +15,9 @@ class Tembrel;
 
 /** Serves the request/reply socket: binds a router socket on the loopback interface at the given
     port, waits for requests without a time-out and answers each, in the envelope it came in, with
-    the reply of the command dispatcher. Requests that arrive within 100 ms of the start are
-    answered {"result": "discarded"}.
+    the reply of the command dispatcher, one at a time, except that a long request (a bounce) is
+    served on a thread of its own while the others go on being answered. Requests that arrive
+    within 100 ms of the start are answered {"result": "discarded"}.
 
     A pair socket on "inproc://responder" wakes the loop so that it can end. The object must be
     destroyed before the context it was given, and before the handler. */
@@ -38,6 +41,7 @@ public:
     static constexpr const char* pokeEndpoint = "inproc://responder";
     static constexpr juce::uint32 discardWindowMs = 100;
     static constexpr int finalLingerMs = 100;
+    static constexpr int longRequestPollMs = 5;
 
     /** Frames above this size cost the sending peer its connection without being read whole; those
         between the request size limit and this one are answered "requestTooLarge". */
@@ -45,6 +49,9 @@ public:
 
 private:
     void serveOneRequest (zmq::socket_t& requestSocket, juce::uint32 windowStart);
+    void sendLongRequestReply (zmq::socket_t& requestSocket);
+
+    LongRequestRunner longRequests;
 
     zmq::context_t& context;
     std::unique_ptr<zmq::socket_t> pokeSocket;

@@ -1,64 +1,266 @@
-// Bounce speed of a dense song: 36 tracks laid out as the song edit (a click track, two
-// SoundFont synthesisers, four audio tracks with reverb, equaliser and compressor, 29 MIDI tracks
-// routed to the synthesisers on their own channels), every routed track playing a dense pattern,
-// rendered to a 24-bit WAV. The floor is FluidSynth alone rendering the same notes for both
-// synthesisers, measured in the same run.
+// Bounce speed of a dense song through the engine's "bounce" command. The running engine's song
+// gets a dense pattern on each of its 29 routed MIDI tracks and a clip as long as the song on each
+// of its four audio tracks (through "insertSongClip"); then the song is bounced to a 24-bit WAV.
+// The floor is FluidSynth alone rendering the same notes for both synthesisers, in the same run,
+// at the rate of the bounced file. A second figure is the "echo" round trip while a bounce runs,
+// against the same engine idle.
 //
 //   bounce_bench [--runs N] [--seconds S] [--fluid FluidR3_GM.sf2]
+//
+// Needs ports 5561 and 5562 free (for example under `unshare -n`); with a JACK server running
+// (`jackd -d dummy`) the engine renders at that server's rate, else at 44100 Hz. Without a
+// display the engine gets an Xvfb of the benchmark's own.
 
+#include "ChildProcess.h"
+#include "RequestRoundTrip.h"
+#include "Percentile.h"
 #include "SongAgainstFluidSynth.h"
-#include "daw/daw.h"
-#include "daw/render/Renderer.h"
-#include "engine/synth/SoundfontSynth.h"
 
-#include <algorithm>
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <thread>
+#include <unistd.h>
 
 using namespace tembrel::bench;
 
 namespace
 {
-    constexpr double sampleRate = 44100.0;    // the renderer's rate when no device is open
-    constexpr int blockSize = 512;
+    constexpr int ticksPerQuarterNote = 960;
+    constexpr double ticksPerSecond = ticksPerQuarterNote * 2.0;    // 120 bpm
+    constexpr int assumedBlockSize = 512;
 
-    double timeBounce (const juce::File& soundFont, const std::vector<TimedMessage>& pattern, double seconds)
+    /** The messages as a Standard MIDI File whose second track holds them, base64-encoded. */
+    std::string midiFileBase64 (const std::vector<TimedMessage>& messages)
     {
-        daw::Engine engine ("BounceBench");
-        engine.getPluginManager().createBuiltInType<daw::SoundfontSynth>();
+        juce::MidiMessageSequence tempo, notes;
+        tempo.addEvent (juce::MidiMessage::tempoMetaEvent (500000));
 
-        const auto id = daw::ProjectItemID::createNewID (0);
-        daw::Edit edit ({ engine, daw::loadEditFromFile (engine, {}, id), id });
-        if (! buildDenseSong (edit, soundFont, pattern, seconds))
-            return -1.0;
+        for (auto& m : messages)
+            notes.addEvent (juce::MidiMessage (m.bytes.data(), m.size, m.time * ticksPerSecond));
 
-        juce::BigInteger bits;
-        auto all = daw::getAllTracks (edit);
-        for (int i = 0; i < all.size(); ++i)
-            bits.setBit (i, all[i]->isAudioTrack());
+        juce::MidiFile file;
+        file.setTicksPerQuarterNote (ticksPerQuarterNote);
+        file.addTrack (tempo);
+        file.addTrack (notes);
 
-        const auto file = juce::File::createTempFile ("bounce.wav");
-        const auto start = juce::Time::getMillisecondCounterHiRes();
-        daw::Renderer::renderToFile ("Bounce", file, edit, daw::TimeRange::between (0.0, seconds), bits, true, {}, false);
-        const auto elapsed = juce::Time::getMillisecondCounterHiRes() - start;
-        const bool ok = file.getSize() > 1000;
+        juce::MemoryOutputStream out;
+        file.writeTo (out, 1);
+        return juce::Base64::toBase64 (out.getData(), out.getDataSize()).toStdString();
+    }
+
+    juce::File writeNoiseFile (const juce::File& file, double seconds, double sampleRate)
+    {
+        juce::AudioBuffer<float> buffer (2, (int) (seconds * sampleRate));
+        juce::Random random (1);
+
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+                buffer.setSample (c, i, 0.2f * (random.nextFloat() * 2.0f - 1.0f));
+
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (file.createOutputStream().release(), sampleRate, 2, 16, {}, 0));
+        writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
+        return file;
+    }
+
+    std::string quoted (const juce::String& s)    { return juce::JSON::toString (s).toStdString(); }
+
+    std::string request (zmq::socket_t& socket, const std::string& text, double* ms = nullptr)
+    {
+        socket.send (zmq::buffer (text), zmq::send_flags::none);
+        const auto start = std::chrono::steady_clock::now();
+        zmq::message_t reply;
+
+        if (! socket.recv (reply, zmq::recv_flags::none))
+        {
+            std::fprintf (stderr, "No reply to %s\n", text.substr (0, 80).c_str());
+            std::exit (1);
+        }
+
+        if (ms != nullptr)
+            *ms = std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count();
+
+        return reply.to_string();
+    }
+
+    void fillSong (zmq::socket_t& requester, const std::vector<TimedMessage>& pattern, double seconds, const juce::File& home)
+    {
+        // The routed tracks in the engine's order: the three backing tracks, then the 26 MIDI tracks.
+        const auto routes = makeRoutes();
+
+        for (int i = 0; i < numRoutedTracks; ++i)
+        {
+            const auto track = i < 3 ? "\"b" + std::to_string (i) + "\"" : std::to_string (i - 3);
+            const auto reply = request (requester, "{\"cmd\":\"insertSongClip\",\"track\":" + track + ",\"pos\":0,\"unit\":\"beats\",\"midi\":\""
+                                                   + midiFileBase64 (onChannels (pattern, { routes[(size_t) i].channel })) + "\"}");
+
+            if (reply != R"({"result": "ok"})")
+            {
+                std::fprintf (stderr, "insertSongClip on track %s: %s\n", track.c_str(), reply.c_str());
+                std::exit (1);
+            }
+        }
+
+        for (int a = 0; a < 4; ++a)
+        {
+            const auto file = writeNoiseFile (home.getChildFile ("audio" + juce::String (a) + ".wav"), seconds, 44100.0);
+            const auto reply = request (requester, "{\"cmd\":\"insertSongClip\",\"track\":\"a" + std::to_string (a) + "\",\"pos\":0,\"audioFile\":"
+                                                   + quoted (file.getFullPathName()) + "}");
+
+            if (reply != R"({"result": "ok"})")
+            {
+                std::fprintf (stderr, "insertSongClip on audio track %d: %s\n", a, reply.c_str());
+                std::exit (1);
+            }
+        }
+    }
+
+    struct Bounce
+    {
+        double ms = -1.0;
+        double sampleRate = 0.0;
+        std::vector<double> echoMicroseconds;    // round trips while it ran
+    };
+
+    Bounce bounceOnce (zmq::context_t& context, zmq::socket_t& requester, const juce::File& file)
+    {
+        Bounce result;
+        std::atomic<bool> done { false };
+
+        std::thread echoer ([&]
+        {
+            auto socket = connectRequester (context, "tcp://127.0.0.1:5562", 60000);
+
+            while (! done)
+            {
+                result.echoMicroseconds.push_back (roundTripMicroseconds (socket, R"({"cmd":"echo","n":1})"));
+                std::this_thread::sleep_for (std::chrono::milliseconds (2));
+            }
+        });
+
+        const auto reply = request (requester, "{\"cmd\":\"bounce\",\"file\":" + quoted (file.getFullPathName()) + "}", &result.ms);
+        done = true;
+        echoer.join();
+
+        if (reply != R"({"result": "ok"})")
+        {
+            std::fprintf (stderr, "bounce: %s\n", reply.c_str());
+            result.ms = -1.0;
+            return result;
+        }
+
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
+        result.sampleRate = reader != nullptr ? reader->sampleRate : 0.0;
         file.deleteFile();
-        return ok ? elapsed : -1.0;
+        return result;
+    }
+
+    /** The song of the given length in a fresh engine: bounce time against FluidSynth alone, and
+        the echo round trip during the bounces against the idle engine. */
+    int measureSong (const SongBenchOptions& options, double seconds, const std::string& binary, bool reportEcho)
+    {
+        char homeTemplate[] = "/tmp/bounce-bench-home-XXXXXX";
+        const juce::File home (::mkdtemp (homeTemplate));
+        const auto pattern = makeDensePattern (seconds);
+
+        zmq::context_t context;
+        std::vector<std::string> args { binary };
+
+        if (auto* log = std::getenv ("BOUNCE_BENCH_ENGINE_LOG"))
+            args.insert (args.end(), { "-l", log });
+
+        ChildProcess engine (args, home.getFullPathName().toStdString(), std::getenv ("BOUNCE_BENCH_ENGINE_LOG") == nullptr);
+
+        if (! engine.waitForLine ("Initialization finished"))
+            return 1;
+
+        // Requests within the first 100 ms of the responder are discarded.
+        std::this_thread::sleep_for (std::chrono::milliseconds (300));
+        auto requester = connectRequester (context, "tcp://127.0.0.1:5562", 600000);
+        fillSong (requester, pattern, seconds, home);
+
+        std::vector<double> bounceMs, aloneMs, busyEcho, idleEcho;
+        double sampleRate = 0.0;
+
+        for (int run = 0; run < options.runs; ++run)
+        {
+            auto bounce = bounceOnce (context, requester, home.getChildFile ("bounce.wav"));
+
+            if (bounce.ms < 0.0)
+                return 1;
+
+            sampleRate = bounce.sampleRate;
+            bounceMs.push_back (bounce.ms);
+            busyEcho.insert (busyEcho.end(), bounce.echoMicroseconds.begin(), bounce.echoMicroseconds.end());
+            // The bounce renders the song and the 4 s after it; so does the floor.
+            aloneMs.push_back (timeFluidSynthAloneForSong (options.soundFont, pattern, seconds + 4.0, sampleRate, assumedBlockSize));
+        }
+
+        auto echo = connectRequester (context, "tcp://127.0.0.1:5562", 10000);
+
+        for (size_t i = 0; i < std::max<size_t> (busyEcho.size(), 500); ++i)
+        {
+            idleEcho.push_back (roundTripMicroseconds (echo, R"({"cmd":"echo","n":1})"));
+            std::this_thread::sleep_for (std::chrono::milliseconds (2));
+        }
+
+        request (requester, R"({"cmd":"quit"})");
+        engine.waitForExit();
+        home.deleteRecursively();
+
+        const auto alone = median (aloneMs), bounced = median (bounceMs);
+        std::printf ("Bounce through the command: %.0f s dense song (29 routed MIDI tracks on 2 synthesisers, 4 audio tracks with %.0f s clips) at %.0f Hz, median of %d\n",
+                     seconds, seconds, sampleRate, options.runs);
+        std::printf ("  FluidSynth alone, both synthesisers' notes: %8.1f ms\n", alone);
+        std::printf ("  \"bounce\" request to its reply:             %8.1f ms\n", bounced);
+        std::printf ("  ratio bounce / FluidSynth alone: %.2f (goal: at most 1.3)\n", bounced / alone);
+
+        if (reportEcho)
+        {
+            std::printf ("\"echo\" round trip, %zu during the bounces and %zu with the engine idle (microseconds):\n", busyEcho.size(), idleEcho.size());
+            std::printf ("  p50  during %8.1f   idle %8.1f   ratio %.2f\n", percentile (busyEcho, 0.5), percentile (idleEcho, 0.5),
+                         percentile (busyEcho, 0.5) / percentile (idleEcho, 0.5));
+            std::printf ("  p99  during %8.1f   idle %8.1f   ratio %.2f\n", percentile (busyEcho, 0.99), percentile (idleEcho, 0.99),
+                         percentile (busyEcho, 0.99) / percentile (idleEcho, 0.99));
+        }
+
+        return 0;
     }
 }
 
 int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI init;
-    const auto figures = timeSongAgainstFluidSynth (argc, argv, 30.0, sampleRate, blockSize, timeBounce);
+    const auto options = parseSongBenchOptions (argc, argv, 60.0);
 
-    if (! figures)
+    if (! options)
         return 1;
 
-    const auto aloneMs = figures->fluidSynthAloneMs, bounceMs = figures->measuredMs;
-    std::printf ("Bounce: %.0f s of a dense song (36 tracks, 29 routed MIDI tracks, 2 synthesisers) at %.0f Hz, blocks of %d, median of %d\n",
-                 figures->options.seconds, sampleRate, blockSize, figures->options.runs);
-    std::printf ("  FluidSynth alone, both synthesisers' notes: %8.1f ms\n", aloneMs);
-    std::printf ("  whole bounce to a 24-bit WAV:               %8.1f ms\n", bounceMs);
-    std::printf ("  ratio bounce / FluidSynth alone: %.2f (goal: at most 1.3)\n", bounceMs / aloneMs);
-    return bounceMs > 0.0 ? 0 : 1;
+    // The engine is a windowed program; without a display it would run without its window.
+    std::unique_ptr<ChildProcess> xvfb;
+    const auto* display = std::getenv ("DISPLAY");
+
+    if (display == nullptr || *display == 0)
+    {
+        const auto ownDisplay = ":" + std::to_string (200 + ::getpid() % 700);
+        xvfb = std::make_unique<ChildProcess> (std::vector<std::string> { "/usr/bin/Xvfb", ownDisplay, "-nolisten", "tcp" }, std::string(), true);
+        ::setenv ("DISPLAY", ownDisplay.c_str(), 1);
+        std::this_thread::sleep_for (std::chrono::seconds (1));
+    }
+
+    const std::string binary = std::getenv ("TEMBREL_BINARY") != nullptr ? std::getenv ("TEMBREL_BINARY") : TEMBREL_BINARY;
+
+    if (measureSong (*options, options->seconds, binary, true) != 0)
+        return 1;
+
+    // The same song three minutes long, once.
+    auto longSong = *options;
+    longSong.runs = 1;
+    return measureSong (longSong, 180.0, binary, false);
 }

@@ -80,15 +80,26 @@ bool renderMidiFile (const juce::File& file, Edit& edit, TimeRange range, const 
     if (! anyMidi)
         return false;
 
-    file.getParentDirectory().createDirectory();
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-
-    if (! out.openedOk() || ! midiFile.writeTo (out, 1))
+    if (! file.getParentDirectory().isDirectory())
         return false;
 
-    out.flush();
-    return true;
+    // Written beside the target under a hidden name and renamed in one step once complete, so
+    // the target never holds half a file.
+    const auto partial = juce::TemporaryFile (file, juce::TemporaryFile::useHiddenFile).getFile();
+    bool written = false;
+
+    {
+        juce::FileOutputStream out (partial);
+        written = out.openedOk() && midiFile.writeTo (out, 1);
+        out.flush();
+        written = written && out.getStatus().wasOk();
+    }
+
+    if (written && partial.replaceFileIn (file))
+        return true;
+
+    partial.deleteFile();
+    return false;
 }
 
 } // namespace daw

@@ -7,6 +7,15 @@ namespace daw
 namespace
 {
     constexpr int bitsPerSample = 24;
+
+    /** The warm-up in whole blocks, so the blocks of the range fall where they fall when the
+        range is played live from its start. */
+    juce::int64 warmUpSamples (const RenderGraph& graph)
+    {
+        const auto blockSize = (juce::int64) graph.getBlockSize();
+        const auto wanted = (juce::int64) std::ceil (RenderJob::warmUpSeconds * graph.getSampleRate());
+        return (wanted + blockSize - 1) / blockSize * blockSize;
+    }
 }
 
 RenderJob::RenderJob (const juce::String& name, std::unique_ptr<RenderGraph> g, const juce::File& file, TimeRange range)
@@ -14,7 +23,7 @@ RenderJob::RenderJob (const juce::String& name, std::unique_ptr<RenderGraph> g, 
       graph (std::move (g)), outputFile (file),
       firstSample (toSamples (range.start, graph->getSampleRate())),
       endSample (toSamples (range.end, graph->getSampleRate())),
-      nextSample (firstSample - toSamples (warmUpSeconds, graph->getSampleRate()))
+      nextSample (firstSample - warmUpSamples (*graph))
 {
     jassert (graph->isPrepared());
     block.setSize (2, graph->getBlockSize());
@@ -22,26 +31,45 @@ RenderJob::RenderJob (const juce::String& name, std::unique_ptr<RenderGraph> g, 
 
 RenderJob::~RenderJob()
 {
-    finish();
+    if (writer != nullptr)
+        fail ("stopped");
+
     graph.reset();    // releases the plugins here, on the thread that made the job
 }
 
 void RenderJob::finish()
 {
-    // Closing the writer completes the file's header.
-    writer.reset();
     finished = true;
+}
+
+void RenderJob::fail (const juce::String& reason)
+{
+    juce::Logger::writeToLog ("Render of " + outputFile.getFullPathName() + " failed: " + reason);
+    failure = reason;
+    writer.reset();
+
+    if (partialFile != juce::File())
+        partialFile.deleteFile();
+
+    finish();
 }
 
 bool RenderJob::openWriter()
 {
-    outputFile.getParentDirectory().createDirectory();
-    outputFile.deleteFile();
-
-    std::unique_ptr<juce::OutputStream> stream (outputFile.createOutputStream());
-
-    if (stream == nullptr)
+    if (! outputFile.getParentDirectory().isDirectory())
+    {
+        fail ("no folder " + outputFile.getParentDirectory().getFullPathName());
         return false;
+    }
+
+    partialFile = juce::TemporaryFile (outputFile, juce::TemporaryFile::useHiddenFile).getFile();
+    std::unique_ptr<juce::FileOutputStream> stream (partialFile.createOutputStream());
+
+    if (stream == nullptr || ! stream->openedOk())
+    {
+        fail ("cannot write in " + outputFile.getParentDirectory().getFullPathName());
+        return false;
+    }
 
     juce::WavAudioFormat wav;
     writer.reset (wav.createWriterFor (stream.get(), graph->getSampleRate(), 2, bitsPerSample, {}, 0));
@@ -49,11 +77,40 @@ bool RenderJob::openWriter()
     if (writer == nullptr)
     {
         stream.reset();
-        outputFile.deleteFile();
+        fail ("no WAV writer");
         return false;
     }
 
     stream.release();    // the writer owns it now
+    return true;
+}
+
+bool RenderJob::completeFile()
+{
+    // Closing the writer completes the header. A write that failed on the way (a full disk)
+    // shows as a file that does not read back with every sample.
+    writer.reset();
+
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (partialFile.createInputStream().release(), true));
+
+    if (reader == nullptr || reader->lengthInSamples != endSample - firstSample || reader->numChannels != 2)
+    {
+        fail ("the file could not be written completely");
+        return false;
+    }
+
+    reader.reset();
+
+    // One rename: the target holds either what it held before or the whole render.
+    if (! partialFile.replaceFileIn (outputFile))
+    {
+        fail ("the file could not be renamed to its name");
+        return false;
+    }
+
+    partialFile = juce::File();
+    finish();
     return true;
 }
 
@@ -63,10 +120,7 @@ juce::ThreadPoolJob::JobStatus RenderJob::runJob()
         return jobHasFinished;
 
     if (writer == nullptr && ! openWriter())
-    {
-        finish();
         return jobHasFinished;
-    }
 
     const auto sampleRate = graph->getSampleRate();
     const auto blockSize = graph->getBlockSize();
@@ -91,16 +145,25 @@ juce::ThreadPoolJob::JobStatus RenderJob::runJob()
         graph->process (request);
         firstBlock = false;
 
-        if (nextSample >= firstSample)
-            writer->writeFromAudioSampleBuffer (block, 0, num);
+        if (nextSample >= firstSample && ! writer->writeFromAudioSampleBuffer (block, 0, num))
+        {
+            fail ("writing failed (is the disk full?)");
+            return jobHasFinished;
+        }
 
         nextSample += num;
         progress = (float) juce::jlimit (0.0, 1.0, (double) (nextSample - firstSample) / (double) juce::jmax ((juce::int64) 1, endSample - firstSample));
     }
 
-    if (nextSample >= endSample || shouldExit())
+    if (shouldExit())
     {
-        finish();
+        fail ("stopped");
+        return jobHasFinished;
+    }
+
+    if (nextSample >= endSample)
+    {
+        completeFile();
         progress = 1.0f;
         return jobHasFinished;
     }

@@ -50,3 +50,6 @@ std::string noteOffCommand (Tembrel&, const RequestValue&);
 // MessageCommands.cpp
 std::string echoCommand (Tembrel&, const RequestValue&);
 std::string publishCommand (Tembrel&, const RequestValue&);
+
+// RenderCommands.cpp
+std::string bounceCommand (Tembrel&, const RequestValue&);

@@ -29,7 +29,15 @@ namespace
         TextCase { inputLevelNotification (0), R"({"msg":"inputLevel","level":0.000000})" },
         TextCase { inputLevelNotification (1e-7), R"({"msg":"inputLevel","level":0.000000})" },
         TextCase { audioStatusChangeNotification (R"({"hosts":[]})"), R"({"msg":"audioStatusChange","devices":{"hosts":[]}})" },
-        TextCase { midiStatusChangeNotification (R"({"hosts":["JACK"]})"), R"({"msg":"midiStatusChange","devices":{"hosts":["JACK"]}})" }));
+        TextCase { midiStatusChangeNotification (R"({"hosts":["JACK"]})"), R"({"msg":"midiStatusChange","devices":{"hosts":["JACK"]}})" },
+        TextCase { renderingProgressNotification ((double) 0.5f), R"({"msg":"rendering","progress":0.5})" },
+        TextCase { renderingProgressNotification ((double) 0.25f), R"({"msg":"rendering","progress":0.25})" },
+        TextCase { renderingProgressNotification ((double) 1.0f), R"({"msg":"rendering","progress":1})" },
+        TextCase { renderingProgressNotification ((double) (1.0f / 3.0f)), R"({"msg":"rendering","progress":0.333333})" },
+        TextCase { renderingProgressNotification (1e-5), R"({"msg":"rendering","progress":1e-05})" },
+        TextCase { finishedRenderingNotification(), R"({"msg":"finishedRendering"})" },
+        TextCase { messageNotification ("warning", "Can't play"), R"({"msg":"message","level":"warning","text":"Can't play"})" },
+        TextCase { messageNotification ("info", "a \"b\" c\\d\ne"), "{\"msg\":\"message\",\"level\":\"info\",\"text\":\"a \\\"b\\\" c\\\\d\ne\"}" }));
 
     TEST (MidiClipNotification, TheClipsNotesInTheirOrder)
     {

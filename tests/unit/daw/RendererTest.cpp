@@ -28,6 +28,7 @@ namespace
             auto ui = std::make_unique<ThreadedUI>();
             threadedUI = ui.get();
             engine = std::make_unique<Engine> ("DawRenderTests", std::move (ui));
+            dir.createDirectory();   // the renderer writes into existing folders only
             registerTestPlugins (*engine);
             edit = createTestEdit (*engine);
             edit->ensureNumberOfAudioTracks (2);

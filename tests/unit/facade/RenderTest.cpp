@@ -1,0 +1,365 @@
+#include "FacadeFixture.h"
+
+#include "support/SignalMeasures.h"
+
+#include "engine/render/TaskRunner.h"
+
+#include "daw/model/EditUtilities.h"
+#include "daw/model/MidiClip.h"
+#include "daw/model/WaveAudioClip.h"
+#include "daw/playback/TransportControl.h"
+
+#include <sys/resource.h>
+#include <csignal>
+
+using namespace facadetests;
+
+namespace
+{
+    constexpr double rate = 48000.0;
+
+    /** Runs render jobs as the application does (a worker thread, the message loop kept going)
+        and keeps what it was told. */
+    struct RecordingUI : public daw::UIBehaviour
+    {
+        void runTaskWithProgressBar (daw::ThreadPoolJobWithProgress& job) override
+        {
+            const auto start = juce::Time::currentTimeMillis();
+            runJobWhileDispatching (job,
+                                    [&] (float p)
+                                    {
+                                        progress.push_back ({ juce::Time::currentTimeMillis() - start, p });
+
+                                        if (duringRender != nullptr)
+                                            std::exchange (duringRender, nullptr)();
+                                    },
+                                    [&] { ++ends; });
+        }
+
+        void showWarningMessage (const juce::String& text) override   { warnings.add (text); }
+
+        std::vector<std::pair<juce::int64, float>> progress;
+        int ends = 0;
+        juce::StringArray warnings;
+        std::function<void()> duringRender;    // run once, at the first progress report
+    };
+
+    struct RenderTest : public FacadeFixture
+    {
+        void SetUp() override
+        {
+            facade.reset();
+            ui = new RecordingUI();
+            facade = std::make_unique<CountingFacade> (ui);
+            openTestDevice (rate, 480);
+            useTinySoundFont (facade->song());
+            folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("bounces").getNonexistentSibling();
+            ASSERT_TRUE (folder.createDirectory());
+        }
+
+        void TearDown() override    { folder.deleteRecursively(); }
+
+        /** A MIDI clip on the song's first MIDI track over [start, end) protocol seconds, playing
+            the notes (key, protocol start second, length in seconds) at 120 bpm. */
+        void addMidiClip (double start, double end, std::vector<std::tuple<int, double, double>> notes, int midiTrack = 0)
+        {
+            auto* track = facade->getMidiTrack (midiTrack);
+            ASSERT_NE (track, nullptr);
+            auto clip = track->insertClipWithState ({}, "notes", daw::TrackItem::Type::midi,
+                                                    { daw::TimeRange::between (start + 4.0, end + 4.0), 0.0 }, false, false);
+            auto* midi = dynamic_cast<daw::MidiClip*> (clip.get());
+            ASSERT_NE (midi, nullptr);
+
+            for (auto [key, at, length] : notes)
+                midi->getSequence().addNote (key, daw::BeatPosition::fromBeats ((at - start) * 2.0),
+                                             daw::BeatDuration::fromBeats (length * 2.0), 100);
+
+            facade->applyMidiChannelsToClips();
+        }
+
+        juce::File writeSine (const juce::String& name, double frequency, double seconds)
+        {
+            const auto file = folder.getChildFile (name);
+            juce::AudioBuffer<float> buffer (1, (int) (seconds * rate));
+
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+                buffer.setSample (0, i, 0.5f * (float) std::sin (juce::MathConstants<double>::twoPi * frequency * i / rate));
+
+            juce::WavAudioFormat wav;
+            std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (file.createOutputStream().release(), rate, 1, 24, {}, 0));
+            writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
+            return file;
+        }
+
+        /** The file's first channel, with its sample rate and bit depth. */
+        struct Wav { juce::AudioBuffer<float> samples; double sampleRate = 0; unsigned int bits = 0; };
+
+        static Wav readWav (const juce::File& file)
+        {
+            juce::WavAudioFormat wav;
+            std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
+            Wav result;
+
+            if (reader == nullptr)
+                return result;
+
+            result.sampleRate = reader->sampleRate;
+            result.bits = reader->bitsPerSample;
+            result.samples.setSize ((int) reader->numChannels, (int) reader->lengthInSamples);
+            reader->read (&result.samples, 0, (int) reader->lengthInSamples, 0, true, true);
+            return result;
+        }
+
+        /** Files in the folder other than the ones named. */
+        juce::StringArray strayFiles (const juce::StringArray& expected = {}) const
+        {
+            juce::StringArray names;
+
+            for (auto& f : folder.findChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles, false, "*"))
+                if (! expected.contains (f.getFileName()))
+                    names.add (f.getFileName());
+
+            for (auto& f : folder.findChildFiles (juce::File::findFiles, false, ".*"))
+                names.add (f.getFileName());
+
+            return names;
+        }
+
+        RecordingUI* ui = nullptr;
+        juce::File folder;
+    };
+
+    double levelAround (const juce::AudioBuffer<float>& b, double from, double to)
+    {
+        return tembrel::test::rmsLevel (b, 0, (int) (from * rate), (int) ((to - from) * rate));
+    }
+}
+
+TEST_F (RenderTest, MidiNotesAreRenderedAtTheirTimesAndPitchesOverTheSongPlusFourSeconds)
+{
+    addMidiClip (0.0, 3.0, { { 69, 0.5, 1.0 }, { 81, 2.0, 0.5 } });
+    const auto file = folder.getChildFile ("song.wav");
+
+    LogCapture log;
+    ASSERT_TRUE (facade->renderSong (file));
+
+    // Every track is listed, audio or not, and the master plugins before them.
+    EXPECT_TRUE (log.getLines().contains (facade->getMidiTrack (0)->getName()));
+
+    const auto wav = readWav (file);
+    EXPECT_EQ (wav.sampleRate, rate);
+    EXPECT_EQ (wav.bits, 24u);
+    EXPECT_EQ (wav.samples.getNumSamples(), (int) (7.0 * rate));   // 3 s of song, then 4 s more
+
+    const auto& s = wav.samples;
+    EXPECT_LT (levelAround (s, 0.0, 0.45), 1.0e-4);
+    EXPECT_GT (levelAround (s, 0.6, 1.4), 0.01);
+    EXPECT_NEAR (tembrel::test::estimatePitch (s, 0, (int) (0.6 * rate), (int) (0.8 * rate), rate), 440.0, 0.5);
+    EXPECT_NEAR (tembrel::test::findOnset (s.getReadPointer (0), s.getNumSamples(), 0.005f) / rate, 0.5, 0.005);
+    EXPECT_LT (levelAround (s, 1.6, 1.95), 1.0e-3);
+    EXPECT_NEAR (tembrel::test::estimatePitch (s, 0, (int) (2.05 * rate), (int) (0.4 * rate), rate), 880.0, 1.0);
+    EXPECT_LT (levelAround (s, 3.0, 7.0), 1.0e-3);
+
+    // The job ran to its end once; the song's own playback context is back.
+    EXPECT_EQ (ui->ends, 1);
+    EXPECT_EQ (facade->song().getStatusText(), "inactive");
+    EXPECT_EQ (strayFiles ({ "song.wav" }), juce::StringArray());
+}
+
+TEST_F (RenderTest, AudioClipsAreRenderedFromTheAudioTracks)
+{
+    const auto sine = writeSine ("sine.wav", 1000.0, 2.0);
+    auto* track = facade->getTrackById (1000);
+    ASSERT_NE (track, nullptr);
+    ASSERT_NE (track->insertWaveClip ("sine", sine, { daw::TimeRange::between (5.0, 7.0), 0.0 }, false), nullptr);
+
+    const auto file = folder.getChildFile ("audio.wav");
+    ASSERT_TRUE (facade->renderSong (file));
+
+    const auto wav = readWav (file);
+    EXPECT_EQ (wav.samples.getNumSamples(), (int) (7.0 * rate));
+    EXPECT_LT (levelAround (wav.samples, 0.0, 0.95), 1.0e-4);
+    EXPECT_GT (levelAround (wav.samples, 1.1, 2.9), 0.05);
+    EXPECT_NEAR (tembrel::test::estimatePitch (wav.samples, 0, (int) (1.1 * rate), (int) (1.8 * rate), rate), 1000.0, 0.5);
+    // Only the audio tracks' reverb tail follows the clip.
+    EXPECT_LT (levelAround (wav.samples, 3.5, 7.0), 0.05 * levelAround (wav.samples, 1.1, 2.9));
+}
+
+TEST_F (RenderTest, AnEmptyOrFullyMutedSongGivesBounceFailedAndNoFile)
+{
+    const auto empty = folder.getChildFile ("empty.wav");
+    EXPECT_EQ (facade->bounce (empty).getErrorMessage(), "bounceFailed");
+    EXPECT_FALSE (empty.exists());
+
+    addMidiClip (0.0, 1.0, { { 69, 0.0, 0.5 } });
+
+    for (auto* track : daw::getAudioTracks (facade->song()))
+        track->setMute (true);
+
+    LogCapture log;
+    const auto muted = folder.getChildFile ("muted.wav");
+    EXPECT_EQ (facade->bounce (muted).getErrorMessage(), "bounceFailed");
+    EXPECT_FALSE (muted.exists());
+    EXPECT_TRUE (log.getLines().contains (facade->getMidiTrack (0)->getName()));   // still listed
+    EXPECT_EQ (strayFiles(), juce::StringArray());
+}
+
+TEST_F (RenderTest, AMutedSynthTrackSilencesTheMidiTracksRoutedToIt)
+{
+    addMidiClip (0.0, 1.0, { { 69, 0.0, 1.0 } });
+    addMidiClip (0.0, 1.0, { { 81, 0.0, 1.0 } }, 20);   // on the second synthesiser
+    facade->getSynthTrack (0)->setMute (true);
+
+    const auto file = folder.getChildFile ("half.wav");
+    ASSERT_TRUE (facade->renderSong (file));
+    const auto wav = readWav (file);
+    EXPECT_NEAR (tembrel::test::estimatePitch (wav.samples, 0, (int) (0.1 * rate), (int) (0.8 * rate), rate), 880.0, 1.0);
+}
+
+TEST_F (RenderTest, ProgressRisesAndTheEndIsReportedOnce)
+{
+    // Long enough that the render takes more than half a second even on a fast machine.
+    for (int t = 0; t < 8; ++t)
+        addMidiClip (0.0, 120.0, { { 60 + t, 0.0, 119.0 } }, t);
+
+    // A second render asked for while one runs (another client, the Render button) is refused.
+    std::optional<bool> nested;
+    ui->duringRender = [&] { nested = facade->renderSong (folder.getChildFile ("nested.wav")); };
+
+    ASSERT_TRUE (facade->renderSong (folder.getChildFile ("long.wav")));
+    EXPECT_EQ (ui->ends, 1);
+    ASSERT_TRUE (nested.has_value());
+    EXPECT_FALSE (*nested);
+    EXPECT_EQ (strayFiles ({ "long.wav" }), juce::StringArray());
+
+    juce::int64 lastTime = 0;
+    float lastProgress = 0.0f;
+
+    for (auto [time, progress] : ui->progress)
+    {
+        EXPECT_GT (time - lastTime, 500);
+        EXPECT_GE (progress, lastProgress);
+        EXPECT_LE (progress, 1.0f);
+        lastTime = time;
+        lastProgress = progress;
+    }
+}
+
+TEST_F (RenderTest, AFullDiskLeavesNoFileBehind)
+{
+    addMidiClip (0.0, 10.0, { { 69, 0.0, 9.0 } });
+    const auto file = folder.getChildFile ("full.wav");
+
+    // Writes past 200 kB fail as they would on a full disk.
+    std::signal (SIGXFSZ, SIG_IGN);
+    rlimit old {};
+    getrlimit (RLIMIT_FSIZE, &old);
+    rlimit limit = old;
+    limit.rlim_cur = 200000;
+    setrlimit (RLIMIT_FSIZE, &limit);
+
+    const auto rendered = facade->renderSong (file);
+    setrlimit (RLIMIT_FSIZE, &old);
+
+    EXPECT_FALSE (rendered);
+    EXPECT_FALSE (file.exists());
+    EXPECT_EQ (strayFiles(), juce::StringArray());
+}
+
+TEST_F (RenderTest, AMissingFolderGivesBounceFailed)
+{
+    addMidiClip (0.0, 1.0, { { 69, 0.0, 0.5 } });
+    const auto file = folder.getChildFile ("no/such/folder.wav");
+    EXPECT_EQ (facade->bounce (file).getErrorMessage(), "bounceFailed");
+    EXPECT_FALSE (file.getParentDirectory().exists());
+}
+
+TEST_F (RenderTest, AMidiFileNameGivesTheNotesOfTheMarkedTracks)
+{
+    addMidiClip (0.0, 2.0, { { 69, 0.5, 1.0 } });
+    addMidiClip (0.0, 2.0, { { 72, 0.0, 1.0 } }, 1);
+    facade->getMidiTrack (1)->setMute (true);
+
+    const auto file = folder.getChildFile ("song.mid");
+    ASSERT_TRUE (facade->renderSong (file));
+
+    juce::MidiFile midi;
+    juce::FileInputStream in (file);
+    ASSERT_TRUE (midi.readFrom (in));
+    midi.convertTimestampTicksToSeconds();
+
+    std::vector<std::pair<int, double>> noteOns;
+
+    for (int t = 0; t < midi.getNumTracks(); ++t)
+        for (auto* e : *midi.getTrack (t))
+            if (e->message.isNoteOn())
+                noteOns.push_back ({ e->message.getNoteNumber(), e->message.getTimeStamp() });
+
+    ASSERT_EQ (noteOns.size(), 1u);
+    EXPECT_EQ (noteOns[0].first, 69);
+    EXPECT_NEAR (noteOns[0].second, 0.5, 1.0e-3);
+}
+
+TEST_F (RenderTest, TheBounceEqualsTheLiveOutputOfTheSameRange)
+{
+    addMidiClip (0.0, 2.0, { { 69, 0.25, 1.0 }, { 76, 1.0, 0.75 } });
+    const auto file = folder.getChildFile ("live.wav");
+    ASSERT_TRUE (facade->renderSong (file));
+    const auto wav = readWav (file);
+    facade->songPlay ({ 0.0, TimeUnit::seconds }, { 6.0, TimeUnit::seconds }, false);
+    pump();
+    output.clear();
+    run ((int) (6.0 * rate));
+
+    // The live output starts with the block in which the transport started: find the offset at
+    // which the two agree best around the first onset, then compare the whole song there.
+    const auto fileOnset = tembrel::test::findOnset (wav.samples.getReadPointer (0), wav.samples.getNumSamples(), 0.001f);
+    ASSERT_GE (fileOnset, 0);
+    const auto* file0 = wav.samples.getReadPointer (0);
+    const int window = (int) (0.2 * rate), search = 4800;
+    int offset = 0;
+    double best = 1.0e30;
+
+    for (int o = -search; o <= search; ++o)
+    {
+        double d = 0.0;
+
+        for (int i = fileOnset; i < fileOnset + window && i + o >= 0 && i + o < (int) output.size(); ++i)
+            d += (file0[i] - output[(size_t) (i + o)]) * (file0[i] - output[(size_t) (i + o)]);
+
+        if (d < best)
+        {
+            best = d;
+            offset = o;
+        }
+    }
+
+    const int length = (int) (2.5 * rate);
+    ASSERT_GE (offset, 0);
+    ASSERT_LE (offset + length, (int) output.size());
+
+    // FluidSynth shapes the first of its 64-sample steps of a new voice from state that
+    // depends on what it played before, so the attack of each note may differ slightly; from
+    // the second step on, live and rendered output are the same.
+    auto inAttack = [] (int i)
+    {
+        for (double noteTime : { 0.25, 1.0 })
+            if (i >= (int) (noteTime * rate) && i < (int) (noteTime * rate) + 128)
+                return true;
+
+        return false;
+    };
+
+    double signal = 0.0, difference = 0.0, attackSignal = 0.0, attackDifference = 0.0;
+
+    for (int i = 0; i < length; ++i)
+    {
+        const double a = wav.samples.getSample (0, i), b = output[(size_t) (i + offset)];
+        (inAttack (i) ? attackSignal : signal) += a * a;
+        (inAttack (i) ? attackDifference : difference) += (a - b) * (a - b);
+    }
+
+    ASSERT_GT (signal, 0.0);
+    EXPECT_LT (10.0 * std::log10 (difference / signal + 1.0e-30), -90.0);
+    EXPECT_LT (10.0 * std::log10 (attackDifference / (attackSignal + signal) + 1.0e-30), -30.0);
+}
