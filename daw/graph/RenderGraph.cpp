@@ -100,6 +100,7 @@ void RenderGraph::prepare()
 
     masterAudio.setSize (numGraphChannels, options.blockSize);
     masterMidi = std::make_unique<MidiMessageArray>();
+    auxBuses.prepare (options.blockSize);
 
     acquiredPlugins = getAllPlugins();
 
@@ -140,6 +141,7 @@ void RenderGraph::processPart (const RenderBlock& block, int offset, int numSamp
 
     masterAudio.clear (0, numSamples);
     masterMidi->clear();
+    auxBuses.clear (numSamples);
 
     for (auto& node : nodes)
     {
@@ -218,6 +220,8 @@ void RenderGraph::renderNodeContent (TrackNode& node, const RenderBlock& block, 
 void RenderGraph::runPlugins (const std::vector<Plugin::Ptr>& plugins, juce::AudioBuffer<float>& audio,
                               MidiMessageArray& midi, const RenderBlock& block, double editTime, int numSamples) noexcept
 {
+    const double bpm = tempoMap.getBpmAtTime (editTime);
+
     for (auto& plugin : plugins)
     {
         // A bypassed plugin that stays in the graph passes its input through.
@@ -236,6 +240,8 @@ void RenderGraph::runPlugins (const std::vector<Plugin::Ptr>& plugins, juce::Aud
         context.editTime = editTime;
         context.isPlaying = block.isPlaying;
         context.isRendering = block.isRendering;
+        context.bpm = bpm;
+        context.auxBuses = &auxBuses;
         plugin->applyToBuffer (context);
     }
 }

@@ -4,6 +4,8 @@
 #include "daw/graph/MidiEventList.h"
 #include "daw/model/LiveMidiFifo.h"
 #include "daw/engine/AudioFileCache.h"
+#include "daw/plugins/AuxBusBuffers.h"
+#include "daw/tempo/TempoMap.h"
 
 #include <memory>
 #include <optional>
@@ -97,6 +99,7 @@ public:
     // Filled by the builder.
     std::vector<TrackNode> nodes;
     std::vector<Plugin::Ptr> masterPlugins;     // master plugins, then the master volume
+    tempo::Sequence tempoMap;                   // the edit's tempo, for tempo-aware plugins
 
 private:
     RenderGraphOptions options;
@@ -105,6 +108,7 @@ private:
     std::vector<Plugin*> acquiredPlugins;
     juce::AudioBuffer<float> masterAudio;
     std::unique_ptr<MidiMessageArray> masterMidi;
+    AuxBusBuffers auxBuses;
 
     void processPart (const RenderBlock&, int offset, int numSamples) noexcept;
     void renderNodeContent (TrackNode&, const RenderBlock&, double editTime, int numSamples) noexcept;

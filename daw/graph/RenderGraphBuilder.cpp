@@ -5,6 +5,8 @@
 #include "daw/model/MidiClip.h"
 #include "daw/model/WaveAudioClip.h"
 #include "daw/engine/Engine.h"
+#include "daw/plugins/AuxReturnPlugin.h"
+#include "daw/plugins/AuxSendPlugin.h"
 
 #include <map>
 
@@ -36,6 +38,91 @@ namespace
                 result.push_back (p);
 
         return result;
+    }
+
+    /** The aux buses a track sends to and returns from (enabled plugins only). */
+    struct AuxUse
+    {
+        juce::BigInteger sends, returns;
+    };
+
+    AuxUse findAuxUse (AudioTrack& track)
+    {
+        AuxUse use;
+
+        for (auto* p : track.pluginList)
+        {
+            if (! p->isEnabled())
+                continue;
+
+            if (auto* send = dynamic_cast<AuxSendPlugin*> (p))
+                use.sends.setBit (send->getBusNumber());
+            else if (auto* ret = dynamic_cast<AuxReturnPlugin*> (p))
+                use.returns.setBit (ret->getBusNumber());
+        }
+
+        return use;
+    }
+
+    /** Puts the tracks (already deepest first) in an order where every track comes before the
+        track it feeds and every track sending to an aux bus comes before the tracks returning it,
+        keeping the given order wherever these allow. Tracks caught in a loop of sends and returns
+        keep their place after the others; their returns then get only the sends run before them. */
+    std::vector<AudioTrack*> orderForProcessing (const std::vector<AudioTrack*>& tracks)
+    {
+        const auto n = tracks.size();
+        std::vector<AuxUse> aux;
+
+        for (auto* t : tracks)
+            aux.push_back (findAuxUse (*t));
+
+        auto mustPrecede = [&] (size_t a, size_t b)
+        {
+            if (a == b)
+                return false;
+
+            if (tracks[a]->getOutput().getDestinationTrack() == tracks[b])
+                return true;
+
+            return (aux[a].sends & aux[b].returns).countNumberOfSetBits() > 0;
+        };
+
+        std::vector<int> waitingFor (n, 0);
+
+        for (size_t a = 0; a < n; ++a)
+            for (size_t b = 0; b < n; ++b)
+                if (mustPrecede (a, b))
+                    ++waitingFor[b];
+
+        std::vector<AudioTrack*> ordered;
+        std::vector<bool> placed (n, false);
+
+        for (bool progress = true; progress;)
+        {
+            progress = false;
+
+            for (size_t i = 0; i < n; ++i)
+            {
+                if (placed[i] || waitingFor[i] > 0)
+                    continue;
+
+                placed[i] = true;
+                progress = true;
+                ordered.push_back (tracks[i]);
+
+                for (size_t b = 0; b < n; ++b)
+                    if (mustPrecede (i, b))
+                        --waitingFor[b];
+
+                break;
+            }
+        }
+
+        for (size_t i = 0; i < n; ++i)
+            if (! placed[i])
+                ordered.push_back (tracks[i]);
+
+        return ordered;
     }
 
     void addClipSources (RenderGraph::TrackNode& node, AudioTrack& track, Edit& edit, double sampleRate)
@@ -84,6 +171,7 @@ std::unique_ptr<RenderGraph> buildRenderGraph (Edit& edit, const RenderGraphOpti
 {
     auto graph = std::make_unique<RenderGraph> (options, edit.getChangeCount());
     auto& behaviour = edit.engine.getEngineBehaviour();
+    graph->tempoMap = edit.tempoSequence.getInternalSequence();
 
     const auto allTracks = getAllTracks (edit);
     std::vector<AudioTrack*> marked, included;
@@ -102,6 +190,7 @@ std::unique_ptr<RenderGraph> buildRenderGraph (Edit& edit, const RenderGraphOpti
 
     std::stable_sort (included.begin(), included.end(),
                       [] (AudioTrack* a, AudioTrack* b) { return routingDepth (*a) > routingDepth (*b); });
+    included = orderForProcessing (included);
 
     // Solo: a soloed track, the tracks it feeds and solo-isolated tracks play; renders of chosen
     // tracks ignore solo.

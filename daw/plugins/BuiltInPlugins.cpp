@@ -6,6 +6,7 @@
 #include "daw/plugins/LevelMeterPlugin.h"
 #include "daw/plugins/ReverbPlugin.h"
 #include "daw/plugins/VolumeAndPanPlugin.h"
+#include "daw/plugins/MoreBuiltInPlugins.h"
 
 namespace daw
 {
@@ -17,6 +18,7 @@ void registerBuiltInPlugins (PluginManager& manager)
     manager.createBuiltInType<ReverbPlugin>();
     manager.createBuiltInType<EqualiserPlugin>();
     manager.createBuiltInType<CompressorPlugin>();
+    registerMoreBuiltInPlugins (manager);
 }
 
 } // namespace daw

@@ -5,8 +5,7 @@ namespace daw
 
 class PluginManager;
 
-/** Registers the built-in plugin types ("volume", "level", "reverb", "4bandEq", "compressor")
-    with a plugin manager; called once by the manager itself. */
+/** Registers every built-in plugin type with a plugin manager; called once by the manager itself. */
 void registerBuiltInPlugins (PluginManager&);
 
 } // namespace daw
