@@ -31,8 +31,9 @@ void PitchShiftPlugin::initialise (const PluginInitialisationInfo& info)
 
     blockSize = info.blockSizeSamples;
     appliedSemitones = semitonesUp->getCurrentValue();
+    // The finer engine: the faster one lands a shifted steady tone several cents off its pitch.
     stretcher = std::make_unique<RB> ((size_t) juce::roundToInt (info.sampleRate), 2,
-                                      RB::OptionProcessRealTime | RB::OptionPitchHighConsistency
+                                      RB::OptionProcessRealTime | RB::OptionEngineFiner | RB::OptionPitchHighConsistency
                                         | RB::OptionChannelsTogether,
                                       1.0, pitchScaleFor (appliedSemitones));
     stretcher->setMaxProcessSize ((size_t) blockSize);
@@ -61,9 +62,8 @@ void PitchShiftPlugin::reset()
     for (int done = 0; done < pad; done += blockSize)
         stretcher->process (silence, (size_t) juce::jmin (blockSize, pad - done), false);
 
-    // What comes out of the stretcher before the padded silence has passed is thrown away by the
-    // output side: the plugin emits silence until the stretcher has enough.
-    latencySamples = (int) stretcher->getStartDelay();
+    primed = false;
+    latencySamples = (int) stretcher->getStartDelay() + 2 * blockSize;
 }
 
 void PitchShiftPlugin::shift (float* left, float* right, int numSamples) noexcept
@@ -77,12 +77,23 @@ void PitchShiftPlugin::shift (float* left, float* right, int numSamples) noexcep
         stretcher->process (in, (size_t) num, false);
 
         const int available = juce::jmax (0, stretcher->available());
-        const int toRead = juce::jmin (available, num);
+
+        // The stretcher hands its output over in uneven chunks. Silence is played until it holds
+        // two blocks, after which every block takes one block out and the reserve absorbs the
+        // unevenness; only a stretcher that falls behind starts the wait again.
+        if (! primed && available >= 2 * num)
+            primed = true;
+
+        const int toRead = primed ? juce::jmin (available, num) : 0;
         const int missing = num - toRead;
 
-        // While the stretcher fills up it has less than a block to give: that part is silence.
+        if (toRead < num)
+            primed = false;
+
         float* out[] = { channels[0] + done + missing, channels[1] + done + missing };
-        stretcher->retrieve (out, (size_t) toRead);
+
+        if (toRead > 0)
+            stretcher->retrieve (out, (size_t) toRead);
 
         for (auto* c : channels)
             juce::FloatVectorOperations::clear (c + done, missing);

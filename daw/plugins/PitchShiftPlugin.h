@@ -13,8 +13,8 @@ namespace daw
     stretcher, and moves the MIDI notes passing through by the same amount, rounded.
 
     The stretcher is made in initialise() for the block size the graph renders, which keeps its
-    processing free of allocation and locks; the shifted sound comes out after the stretcher's
-    latency (getLatencySamples()). */
+    processing free of allocation and locks. The shifted sound comes out after the stretcher's own
+    delay plus a reserve of two blocks that evens out its uneven output (getLatencySamples()). */
 class PitchShiftPlugin : public BuiltInPlugin
 {
 public:
@@ -44,6 +44,7 @@ private:
     int blockSize = 512;
     int latencySamples = 0;
     float appliedSemitones = 0.0f;
+    bool primed = false;
 
     void shift (float* left, float* right, int numSamples) noexcept;
 
