@@ -1,17 +1,25 @@
 #pragma once
 
 #include "daw/plugins/BuiltInPlugin.h"
+#include "daw/plugins/InsertDeviceLink.h"
+#include "daw/plugins/StateWatcher.h"
 
 namespace daw
 {
 
-/** A hardware insert: the track's audio goes out to the output device `outputDevice` and what
-    comes back on the input device `inputDevice` replaces it, `manualAdjustMs` being the extra
-    delay the outboard gear adds.
+class DeviceManager;
 
-    The track's signal is always replaced by the return. The device side is not connected yet, so
-    the return is silence: the same as on a device whose return channels nothing is wired to. */
-class InsertPlugin : public BuiltInPlugin
+/** A hardware insert: the track's audio goes out to the output channels named `outputDevice` and
+    what comes back on the input channels named `inputDevice` replaces it. A name is a channel
+    name of the open audio device, or "Output N" / "Input N" (N from 1) for the pair starting at
+    channel N; `manualAdjustMs` is kept for the delay the outboard gear adds.
+
+    The track's signal is always replaced by the return, which comes back about a block late
+    through the device callback. With no device running, a name that matches no channel, or
+    nothing wired to the return channels (as on a dummy server), the return is silence; offline
+    renders, which cannot pass through hardware, get silence too. */
+class InsertPlugin : public BuiltInPlugin,
+                     private juce::ChangeListener
 {
 public:
     explicit InsertPlugin (const PluginCreationInfo&);
@@ -34,7 +42,17 @@ public:
     /** -500..500 ms. */
     const AutomatableParameter::Ptr manualAdjustMs;
 
+    /** The first channel a name stands for among the device's channel names, or -1. */
+    static int findChannel (const juce::StringArray& channelNames, const juce::String& name, const juce::String& genericPrefix);
+
 private:
+    InsertDeviceLink link;
+    DeviceManager* devices = nullptr;
+    StateWatcher devicesWatcher;
+
+    void connectChannels();
+    void changeListenerCallback (juce::ChangeBroadcaster*) override    { connectChannels(); }
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (InsertPlugin)
 };
 

@@ -202,23 +202,15 @@ void SamplerPlugin::applyToBuffer (const PluginRenderContext& rc)
     if (rc.destBuffer == nullptr || rc.bufferNumSamples <= 0 || rc.destBuffer->getNumChannels() == 0)
         return;
 
-    renderBetweenMidiMessages (rc,
-        [&] (int start, int num) { renderVoices (*rc.destBuffer, start, num); },
-        [&] (const juce::uint8* data, int size)
+    playNotesIntoBlock (rc,
+        [&] (int start, int num)                    { renderVoices (*rc.destBuffer, start, num); },
+        [&] (int channel, int note, float velocity) { if (set != nullptr) startNote (*set, channel, note, velocity); },
+        [&] (int channel, int note)                 { stopNote (channel, note); },
+        [&] (int channel)
         {
-            if (size < 3)
-                return;
-
-            const int type = data[0] & 0xf0, channel = data[0] & 0x0f;
-
-            if (type == 0x90 && data[2] > 0 && set != nullptr)
-                startNote (*set, channel, data[1], data[2] / 127.0f);
-            else if (type == 0x80 || (type == 0x90 && data[2] == 0))
-                stopNote (channel, data[1]);
-            else if (type == 0xb0 && (data[1] == 123 || data[1] == 120))
-                for (auto& v : voices)
-                    if (data[1] == 120 || v.channel == channel)
-                        v.envelope.noteOff();
+            for (auto& v : voices)
+                if (v.sound != nullptr && (channel < 0 || v.channel == channel))
+                    v.envelope.noteOff();
         });
 }
 
