@@ -148,7 +148,9 @@ void RenderGraph::processPart (const RenderBlock& block, int offset, int numSamp
         renderNodeContent (node, block, editTime, numSamples);
 
         if (options.usePlugins)
-            runPlugins (node.plugins, node.audio, *node.midi, block, editTime, numSamples);
+            // A silenced track's sends are silent too; the master chain has no tracks to send to.
+            runPlugins (node.plugins, node.audio, *node.midi, block, editTime, numSamples,
+                        node.audible ? &auxBuses : nullptr);
 
         if (! node.audible)
             continue;
@@ -183,7 +185,7 @@ void RenderGraph::processPart (const RenderBlock& block, int offset, int numSamp
     }
 
     if (options.usePlugins)
-        runPlugins (masterPlugins, masterAudio, *masterMidi, block, editTime, numSamples);
+        runPlugins (masterPlugins, masterAudio, *masterMidi, block, editTime, numSamples, nullptr);
 
     const int outChannels = juce::jmin (numGraphChannels, block.output->getNumChannels());
 
@@ -218,7 +220,8 @@ void RenderGraph::renderNodeContent (TrackNode& node, const RenderBlock& block, 
 }
 
 void RenderGraph::runPlugins (const std::vector<Plugin::Ptr>& plugins, juce::AudioBuffer<float>& audio,
-                              MidiMessageArray& midi, const RenderBlock& block, double editTime, int numSamples) noexcept
+                              MidiMessageArray& midi, const RenderBlock& block, double editTime, int numSamples,
+                              AuxBusBuffers* buses) noexcept
 {
     const double bpm = tempoMap.getBpmAtTime (editTime);
 
@@ -241,7 +244,7 @@ void RenderGraph::runPlugins (const std::vector<Plugin::Ptr>& plugins, juce::Aud
         context.isPlaying = block.isPlaying;
         context.isRendering = block.isRendering;
         context.bpm = bpm;
-        context.auxBuses = &auxBuses;
+        context.auxBuses = buses;
         plugin->applyToBuffer (context);
     }
 }

@@ -113,7 +113,7 @@ private:
     void processPart (const RenderBlock&, int offset, int numSamples) noexcept;
     void renderNodeContent (TrackNode&, const RenderBlock&, double editTime, int numSamples) noexcept;
     void runPlugins (const std::vector<Plugin::Ptr>&, juce::AudioBuffer<float>&, MidiMessageArray&,
-                     const RenderBlock&, double editTime, int numSamples) noexcept;
+                     const RenderBlock&, double editTime, int numSamples, AuxBusBuffers*) noexcept;
 };
 
 /** Compiles the edit as it is now. Message thread. */

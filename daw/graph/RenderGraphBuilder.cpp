@@ -201,6 +201,12 @@ std::unique_ptr<RenderGraph> buildRenderGraph (Edit& edit, const RenderGraphOpti
             if (t->isSolo (false))
                 soloed.push_back (t);
 
+    // Aux returns fed by a soloed track's sends keep playing too, as do the tracks they feed.
+    juce::BigInteger busesOfSoloedTracks;
+
+    for (auto* s : soloed)
+        busesOfSoloedTracks |= findAuxUse (*s).sends;
+
     auto isAudibleBySolo = [&] (AudioTrack& t)
     {
         if (soloed.empty() || t.isSolo (false) || t.isSoloIsolate())
@@ -208,6 +214,10 @@ std::unique_ptr<RenderGraph> buildRenderGraph (Edit& edit, const RenderGraphOpti
 
         for (auto* s : soloed)
             if (s->getOutput().feedsInto (t))
+                return true;
+
+        for (auto* r : included)
+            if ((r == &t || r->getOutput().feedsInto (t)) && (findAuxUse (*r).returns & busesOfSoloedTracks).countNumberOfSetBits() > 0)
                 return true;
 
         return false;

@@ -34,44 +34,75 @@ namespace
 }
 
 //==============================================================================
-TEST_F (SynthEdit, AuxSendAtMinus6dBReachesItsReturnAtMinus6dB)
+/** Track 0 plays 440 Hz into a send of bus 2 and is itself silenced after the send; track 1,
+    above it in the edit, returns bus 2, so the return must still hear the send of the same block;
+    track 2 returns bus 5. */
+struct AuxEdit : public SynthEdit
 {
-    // Track 0 plays 440 Hz into a send of bus 2 and is itself silenced after the send; track 1,
-    // above it in the edit, returns bus 2. The return must still hear this block's send.
-    edit->ensureNumberOfAudioTracks (3);
-    edit->getMasterVolumePlugin()->setVolumeDb (0.0f);
-    track (1).getOutput().setOutputToTrack (nullptr);
-    addNoteClip (track (0), 0.0, 1.0, 69, 1);
+    AuxEdit()
+    {
+        edit->getMasterVolumePlugin()->setVolumeDb (0.0f);
+        track (1).getOutput().setOutputToTrack (nullptr);
+        track (2).getOutput().setOutputToTrack (nullptr);
+        addNoteClip (track (0), 0.0, 1.0, 69, 1);
 
-    auto send = dynamic_cast<AuxSendPlugin*> (addPlugin (track (0), AuxSendPlugin::xmlTypeName).get());
-    track (0).pluginList.insertPlugin (send, 1, nullptr);     // after the synth
-    auto mute = addPlugin (track (0), GainPlugin::xmlTypeName);
-    track (0).pluginList.insertPlugin (mute, 2, nullptr);
-    mute->state.setProperty ("gain", 0.0, nullptr);
-    send->setBusNumber (2);
-    send->setGainDb (-6.0f);
+        send = dynamic_cast<AuxSendPlugin*> (addPlugin (track (0), AuxSendPlugin::xmlTypeName).get());
+        track (0).pluginList.insertPlugin (send, 1, nullptr);     // after the synth
+        auto silence = addPlugin (track (0), GainPlugin::xmlTypeName);
+        track (0).pluginList.insertPlugin (silence, 2, nullptr);
+        silence->state.setProperty ("gain", 0.0, nullptr);
+        send->setBusNumber (2);
+        send->setGainDb (-6.0f);
 
-    auto ret = dynamic_cast<AuxReturnPlugin*> (addPlugin (track (1), AuxReturnPlugin::xmlTypeName).get());
-    ret->setBusNumber (2);
-    auto elsewhere = dynamic_cast<AuxReturnPlugin*> (addPlugin (track (2), AuxReturnPlugin::xmlTypeName).get());
-    elsewhere->setBusNumber (5);
-    track (2).getOutput().setOutputToTrack (nullptr);
+        ret = dynamic_cast<AuxReturnPlugin*> (addPlugin (track (1), AuxReturnPlugin::xmlTypeName).get());
+        ret->setBusNumber (2);
+        elsewhere = dynamic_cast<AuxReturnPlugin*> (addPlugin (track (2), AuxReturnPlugin::xmlTypeName).get());
+        elsewhere->setBusNumber (5);
+    }
 
+    double renderedLevel()
+    {
+        auto out = renderEdit (*edit, 0.0, 1.0);
+        return rmsBetween (out, 0.1, 0.9);
+    }
+
+    AuxSendPlugin* send = nullptr;
+    AuxReturnPlugin* ret = nullptr;
+    AuxReturnPlugin* elsewhere = nullptr;
+};
+
+TEST_F (AuxEdit, SendAtMinus6dBReachesItsReturnAtMinus6dB)
+{
     auto out = renderEdit (*edit, 0.0, 1.0);
     const double level = rmsBetween (out, 0.1, 0.9);
-
     EXPECT_NEAR (juce::Decibels::gainToDecibels (level / sineRms), -6.0, 0.05);
     EXPECT_NEAR (frequencyBetween (out, 0.1, 0.9), 440.0, 0.5);
 
     // Only bus 2 carried it: with the send moved to bus 5, the other return hears it instead.
     send->setBusNumber (5);
     ret->setBusNumber (7);
-    auto moved = renderEdit (*edit, 0.0, 1.0);
-    EXPECT_NEAR (rmsBetween (moved, 0.1, 0.9), level, level * 0.01);
+    EXPECT_NEAR (renderedLevel(), level, level * 0.01);
 
     send->setBusNumber (6);
-    auto nowhere = renderEdit (*edit, 0.0, 1.0);
-    EXPECT_LT (rmsBetween (nowhere, 0.1, 0.9), 1.0e-6);
+    EXPECT_LT (renderedLevel(), 1.0e-6);
+}
+
+TEST_F (AuxEdit, MutedSenderIsSilentOnItsBusAndSoloedSenderKeepsItsReturn)
+{
+    const double level = renderedLevel();
+    ASSERT_GT (level, 0.05);
+
+    track (0).setMute (true);
+    EXPECT_LT (renderedLevel(), 1.0e-6);
+
+    track (0).setMute (false);
+    track (0).setSolo (true);
+    EXPECT_NEAR (renderedLevel(), level, level * 0.01);
+
+    // Soloing another track silences the sender, and with it the return.
+    track (0).setSolo (false);
+    track (2).setSolo (true);
+    EXPECT_LT (renderedLevel(), 1.0e-6);
 }
 
 TEST_F (EditFixture, AuxBusesHaveNamesInTheEdit)
