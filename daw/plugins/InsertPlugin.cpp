@@ -11,7 +11,8 @@ const char* InsertPlugin::xmlTypeName = "insert";
 InsertPlugin::InsertPlugin (const PluginCreationInfo& info)
     : BuiltInPlugin (info),
       manualAdjustMs (addParam ("manual adjust", "Manual Adjust", "manualAdjustMs", { -500.0f, 500.0f }, 0.0f)),
-      devicesWatcher (state, [this] { connectChannels(); })
+      outputWatcher (state, "outputDevice", [this] { connectChannels(); }),
+      inputWatcher (state, "inputDevice", [this] { connectChannels(); })
 {
     if (edit != nullptr)
     {

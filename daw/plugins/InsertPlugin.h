@@ -48,7 +48,7 @@ public:
 private:
     InsertDeviceLink link;
     DeviceManager* devices = nullptr;
-    StateWatcher devicesWatcher;
+    StateWatcher outputWatcher, inputWatcher;
 
     void connectChannels();
     void changeListenerCallback (juce::ChangeBroadcaster*) override    { connectChannels(); }

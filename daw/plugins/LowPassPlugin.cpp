@@ -13,7 +13,7 @@ namespace
 LowPassPlugin::LowPassPlugin (const PluginCreationInfo& info)
     : BuiltInPlugin (info),
       frequency (addParam ("frequency", "Frequency", "frequency", { 10.0f, 22000.0f }, 4000.0f)),
-      modeWatcher (state, [this] { readMode(); })
+      modeWatcher (state, modeProperty, [this] { readMode(); })
 {
     readMode();
 }

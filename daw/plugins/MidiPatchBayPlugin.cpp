@@ -13,7 +13,7 @@ namespace
 
 MidiPatchBayPlugin::MidiPatchBayPlugin (const PluginCreationInfo& info)
     : BuiltInPlugin (info),
-      mappingsWatcher (state, [this] { readMappings(); })
+      mappingsWatcher (state, mappingsProperty, [this] { readMappings(); })
 {
     readMappings();
 }

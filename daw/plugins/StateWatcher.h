@@ -7,15 +7,21 @@
 namespace daw
 {
 
-/** Calls back on the message thread whenever anything inside a plugin's state tree changes: a
-    property of the tree or of a child, or a child added, removed or moved. Plugins whose settings
-    are text or child trees (mappings, connections, sounds) use it to rebuild what the audio thread
-    reads. */
+/** Calls back on the message thread when a part of a plugin's state that the plugin keeps as text
+    or child trees (mappings, connections, sounds) changes, so that it can rebuild what the audio
+    thread reads. Watches either one property of the state itself, or its children: children
+    added, removed or moved, and any property of a child. Other properties of the state (the
+    parameters) do not call back. */
 class StateWatcher : private juce::ValueTree::Listener
 {
 public:
+    /** Watches the state's children. */
     StateWatcher (juce::ValueTree stateToWatch, std::function<void()> onChange)
-        : state (std::move (stateToWatch)), callback (std::move (onChange))
+        : StateWatcher (std::move (stateToWatch), {}, std::move (onChange)) {}
+
+    /** Watches one property of the state. */
+    StateWatcher (juce::ValueTree stateToWatch, const juce::Identifier& propertyToWatch, std::function<void()> onChange)
+        : state (std::move (stateToWatch)), property (propertyToWatch), callback (std::move (onChange))
     {
         state.addListener (this);
     }
@@ -24,14 +30,22 @@ public:
 
 private:
     juce::ValueTree state;
+    const juce::Identifier property;
     std::function<void()> callback;
 
-    void changed()                                                          { if (callback) callback(); }
-    void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override  { changed(); }
-    void valueTreeChildAdded (juce::ValueTree&, juce::ValueTree&) override              { changed(); }
-    void valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree&, int) override       { changed(); }
-    void valueTreeChildOrderChanged (juce::ValueTree&, int, int) override               { changed(); }
-    void valueTreeRedirected (juce::ValueTree&) override                                { changed(); }
+    bool watchesChildren() const noexcept       { return ! property.isValid(); }
+    void changed()                              { if (callback) callback(); }
+
+    void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& changedProperty) override
+    {
+        if (tree == state ? changedProperty == property : watchesChildren())
+            changed();
+    }
+
+    void valueTreeChildAdded (juce::ValueTree&, juce::ValueTree&) override           { if (watchesChildren()) changed(); }
+    void valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree&, int) override    { if (watchesChildren()) changed(); }
+    void valueTreeChildOrderChanged (juce::ValueTree&, int, int) override            { if (watchesChildren()) changed(); }
+    void valueTreeRedirected (juce::ValueTree&) override                             { changed(); }
 
     JUCE_DECLARE_NON_COPYABLE (StateWatcher)
 };

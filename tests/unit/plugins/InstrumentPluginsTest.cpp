@@ -127,6 +127,18 @@ TEST_F (SamplerFixture, NoteOffFadesOverTheReleaseAndNotesOutsideTheRangeAreSile
     EXPECT_LE (end, 24000 + (int) (SamplerPlugin::releaseSeconds * testSampleRate));
 }
 
+TEST_F (SamplerFixture, ParameterChangesKeepTheSoundsPlaying)
+{
+    ASSERT_TRUE (sampler->addSound (writeSineFile (folder, 440.0, 2.0, 48000.0), "A", 69, 0, 127).wasOk());
+    initialise (*sampler);
+
+    // The level is a parameter, not a sound: turning it must not replace (and so cut) the sounds.
+    auto first = play (*sampler, { { 0, juce::MidiMessage::noteOn (1, 69, (juce::uint8) 127) } }, 4800);
+    sampler->levelDb->setParameter (-6.0f, juce::sendNotification);
+    auto later = play (*sampler, {}, 4800);
+    EXPECT_NEAR (gainToDb (rmsLevel (later, 0, 0, 4800) / rmsLevel (first, 0, 2400, 2400)), -6.0, 0.1);
+}
+
 TEST_F (SamplerFixture, GainAndPanOfASound)
 {
     ASSERT_TRUE (sampler->addSound (writeSineFile (folder, 440.0, 1.0, 48000.0), "A", 69, 0, 127, -6.0f, -1.0f).wasOk());
