@@ -1,6 +1,7 @@
 #pragma once
 
 #include "daw/plugins/BuiltInPlugin.h"
+#include "daw/plugins/RealtimeSwap.h"
 
 #include <memory>
 
@@ -12,10 +13,13 @@ namespace daw
 /** Shifts the pitch of up to two channels by `semitonesUp` with Rubber Band's real-time
     stretcher, and moves the MIDI notes passing through by the same amount, rounded.
 
-    The stretcher is made in initialise() for the block size the graph renders, which keeps its
-    processing free of allocation and locks. The shifted sound comes out after the stretcher's own
-    delay plus a reserve of two blocks that evens out its uneven output (getLatencySamples()). */
-class PitchShiftPlugin : public BuiltInPlugin
+    Rubber Band allocates when it first meets a pitch ratio, so the audio thread never changes a
+    stretcher's ratio: each shift gets its own stretcher, made and run in on the message thread
+    (or in initialise()) and handed over without locks. A change of the shift therefore restarts
+    the sound after the new stretcher's delay. The shifted sound comes out after the stretcher's
+    own delay plus a reserve of two blocks that evens out its uneven output (getLatencySamples()). */
+class PitchShiftPlugin : public BuiltInPlugin,
+                         private AutomatableParameter::Listener
 {
 public:
     explicit PitchShiftPlugin (const PluginCreationInfo&);
@@ -39,14 +43,18 @@ public:
     const AutomatableParameter::Ptr semitonesUp;
 
 private:
-    std::unique_ptr<RubberBand::RubberBandStretcher> stretcher;
+    struct Shifter;
+
+    RealtimeSwap<Shifter> shifters;
     juce::AudioBuffer<float> spare;        // the second channel when the buffer is mono
+    double sampleRate = 0.0;
     int blockSize = 512;
     int latencySamples = 0;
-    float appliedSemitones = 0.0f;
     bool primed = false;
 
-    void shift (float* left, float* right, int numSamples) noexcept;
+    std::unique_ptr<Shifter> makeShifter (float semitones) const;
+    void shift (Shifter&, float* left, float* right, int numSamples) noexcept;
+    void currentValueChanged (AutomatableParameter&) override;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PitchShiftPlugin)
 };

@@ -340,3 +340,20 @@ INSTANTIATE_TEST_SUITE_P (Table, PitchShift, ::testing::Values (
     PitchCase { -5.0f, 440.0 },
     PitchCase { 12.0f, 220.0 },
     PitchCase { 0.0f, 440.0 }));
+
+TEST (PitchShiftPlugin, AChangeOfTheShiftReachesTheSoundThatFollows)
+{
+    auto shifter = makePlugin<PitchShiftPlugin>();
+    shifter->semitonesUp->setParameter (7.0f, juce::sendNotification);
+    initialise (*shifter);
+
+    auto first = makeSine (2, 48000, 440.0, 0.5f);
+    process (*shifter, first);
+
+    shifter->semitonesUp->setParameter (-12.0f, juce::sendNotification);
+    auto second = makeSine (2, 96000, 440.0, 0.5f);
+    process (*shifter, second);
+
+    EXPECT_NEAR (tembrel::test::centsBetween (659.2551, tembrel::test::estimatePitch (first, 0, 24000, 24000, testSampleRate)), 0.0, 5.0);
+    EXPECT_NEAR (tembrel::test::centsBetween (220.0, tembrel::test::estimatePitch (second, 0, 48000, 48000, testSampleRate)), 0.0, 5.0);
+}
