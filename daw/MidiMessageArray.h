@@ -44,6 +44,27 @@ public:
     /** Appends every message of another array, shifting their time stamps. */
     void mergeFrom (const MidiMessageArray& other, double timeOffset = 0.0) noexcept;
 
+    /** Removes, keeping the order of the rest, every message for which shouldRemove (Message&)
+        is true; the predicate may also change the messages it keeps. No allocation. */
+    template <typename Predicate>
+    void removeIf (Predicate&& shouldRemove) noexcept
+    {
+        int kept = 0;
+
+        for (int i = 0; i < numMessages; ++i)
+        {
+            if (shouldRemove (messages[(size_t) i]))
+                continue;
+
+            if (kept != i)
+                messages[(size_t) kept] = messages[(size_t) i];
+
+            ++kept;
+        }
+
+        numMessages = kept;
+    }
+
     /** Stable sort by time stamp, without allocating. */
     void sortByTimestamp() noexcept;
 

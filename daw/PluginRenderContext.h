@@ -6,6 +6,7 @@ namespace daw
 {
 
 class MidiMessageArray;
+class AuxBusBuffers;
 
 /** What a plugin is told when it is prepared for playback or rendering. */
 struct PluginInitialisationInfo
@@ -28,6 +29,8 @@ struct PluginRenderContext
     double editTime = 0.0;      // edit time in seconds of the block's first sample
     bool isPlaying = false;
     bool isRendering = false;   // offline render rather than live playback
+    double bpm = 120.0;         // the edit's tempo at editTime
+    AuxBusBuffers* auxBuses = nullptr;   // the graph's aux buses; null when run outside a graph
 };
 
 } // namespace daw

@@ -89,6 +89,7 @@ void RenderGraph::prepare()
     masterAudio.setSize (numGraphChannels, options.blockSize);
     clipAudio.setSize (numGraphChannels, options.blockSize);
     masterMidi = std::make_unique<MidiMessageArray>();
+    auxBuses.prepare (options.blockSize);
 
     acquiredPlugins = getAllPlugins();
 
@@ -227,13 +228,16 @@ void RenderGraph::processPart (const RenderBlock& block, int offset, int numSamp
 
     masterAudio.clear (0, numSamples);
     masterMidi->clear();
+    auxBuses.clear (numSamples);
 
     for (auto& node : nodes)
     {
         renderNodeContent (node, block, editTime, numSamples);
 
         if (options.usePlugins)
-            runPlugins (node.plugins, node.audio, *node.midi, block, editTime, numSamples);
+            // A silenced track's sends are silent too; the master chain has no tracks to send to.
+            runPlugins (node.plugins, node.audio, *node.midi, block, editTime, numSamples,
+                        node.audible ? &auxBuses : nullptr);
 
         if (! node.audible)
             continue;
@@ -268,7 +272,7 @@ void RenderGraph::processPart (const RenderBlock& block, int offset, int numSamp
     }
 
     if (options.usePlugins)
-        runPlugins (masterPlugins, masterAudio, *masterMidi, block, editTime, numSamples);
+        runPlugins (masterPlugins, masterAudio, *masterMidi, block, editTime, numSamples, nullptr);
 
     const int outChannels = juce::jmin (numGraphChannels, block.output->getNumChannels());
 
@@ -303,8 +307,11 @@ void RenderGraph::renderNodeContent (TrackNode& node, const RenderBlock& block, 
 }
 
 void RenderGraph::runPlugins (const std::vector<Plugin::Ptr>& plugins, juce::AudioBuffer<float>& audio,
-                              MidiMessageArray& midi, const RenderBlock& block, double editTime, int numSamples) noexcept
+                              MidiMessageArray& midi, const RenderBlock& block, double editTime, int numSamples,
+                              AuxBusBuffers* buses) noexcept
 {
+    const double bpm = tempoMap.getBpmAtTime (editTime);
+
     for (auto& plugin : plugins)
     {
         // A bypassed plugin that stays in the graph passes its input through.
@@ -323,6 +330,8 @@ void RenderGraph::runPlugins (const std::vector<Plugin::Ptr>& plugins, juce::Aud
         context.editTime = editTime;
         context.isPlaying = block.isPlaying;
         context.isRendering = block.isRendering;
+        context.bpm = bpm;
+        context.auxBuses = buses;
         plugin->applyToBuffer (context);
     }
 }

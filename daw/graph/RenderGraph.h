@@ -4,6 +4,9 @@
 #include "daw/graph/MidiEventList.h"
 #include "daw/model/LiveMidiFifo.h"
 #include "daw/graph/ClipAudioStream.h"
+#include "daw/engine/AudioFileCache.h"
+#include "daw/plugins/AuxBusBuffers.h"
+#include "daw/tempo/TempoMap.h"
 
 #include <memory>
 #include <optional>
@@ -122,6 +125,7 @@ public:
     // Filled by the builder.
     std::vector<TrackNode> nodes;
     std::vector<Plugin::Ptr> masterPlugins;     // master plugins, then the master volume
+    tempo::Sequence tempoMap;                   // the edit's tempo, for tempo-aware plugins
 
 private:
     RenderGraphOptions options;
@@ -132,12 +136,13 @@ private:
     std::vector<Plugin*> acquiredPlugins;
     juce::AudioBuffer<float> masterAudio;
     std::unique_ptr<MidiMessageArray> masterMidi;
+    AuxBusBuffers auxBuses;
 
     void processPart (const RenderBlock&, int offset, int numSamples) noexcept;
     void mixWaveClip (const ClipSource&, juce::AudioBuffer<float>& dest, double editTime, int numSamples) noexcept;
     void renderNodeContent (TrackNode&, const RenderBlock&, double editTime, int numSamples) noexcept;
     void runPlugins (const std::vector<Plugin::Ptr>&, juce::AudioBuffer<float>&, MidiMessageArray&,
-                     const RenderBlock&, double editTime, int numSamples) noexcept;
+                     const RenderBlock&, double editTime, int numSamples, AuxBusBuffers*) noexcept;
 };
 
 /** Compiles the edit as it is now. Message thread. */

@@ -7,6 +7,8 @@
 #include "daw/model/WaveAudioClip.h"
 #include "daw/engine/Engine.h"
 #include "daw/engine/AudioFileCache.h"
+#include "daw/plugins/AuxReturnPlugin.h"
+#include "daw/plugins/AuxSendPlugin.h"
 
 #include <map>
 
@@ -89,6 +91,91 @@ namespace
         return true;
     }
 
+    /** The aux buses a track sends to and returns from (enabled plugins only). */
+    struct AuxUse
+    {
+        juce::BigInteger sends, returns;
+    };
+
+    AuxUse findAuxUse (AudioTrack& track)
+    {
+        AuxUse use;
+
+        for (auto* p : track.pluginList)
+        {
+            if (! p->isEnabled())
+                continue;
+
+            if (auto* send = dynamic_cast<AuxSendPlugin*> (p))
+                use.sends.setBit (send->getBusNumber());
+            else if (auto* ret = dynamic_cast<AuxReturnPlugin*> (p))
+                use.returns.setBit (ret->getBusNumber());
+        }
+
+        return use;
+    }
+
+    /** Puts the tracks (already deepest first) in an order where every track comes before the
+        track it feeds and every track sending to an aux bus comes before the tracks returning it,
+        keeping the given order wherever these allow. Tracks caught in a loop of sends and returns
+        keep their place after the others; their returns then get only the sends run before them. */
+    std::vector<AudioTrack*> orderForProcessing (const std::vector<AudioTrack*>& tracks)
+    {
+        const auto n = tracks.size();
+        std::vector<AuxUse> aux;
+
+        for (auto* t : tracks)
+            aux.push_back (findAuxUse (*t));
+
+        auto mustPrecede = [&] (size_t a, size_t b)
+        {
+            if (a == b)
+                return false;
+
+            if (tracks[a]->getOutput().getDestinationTrack() == tracks[b])
+                return true;
+
+            return (aux[a].sends & aux[b].returns).countNumberOfSetBits() > 0;
+        };
+
+        std::vector<int> waitingFor (n, 0);
+
+        for (size_t a = 0; a < n; ++a)
+            for (size_t b = 0; b < n; ++b)
+                if (mustPrecede (a, b))
+                    ++waitingFor[b];
+
+        std::vector<AudioTrack*> ordered;
+        std::vector<bool> placed (n, false);
+
+        for (bool progress = true; progress;)
+        {
+            progress = false;
+
+            for (size_t i = 0; i < n; ++i)
+            {
+                if (placed[i] || waitingFor[i] > 0)
+                    continue;
+
+                placed[i] = true;
+                progress = true;
+                ordered.push_back (tracks[i]);
+
+                for (size_t b = 0; b < n; ++b)
+                    if (mustPrecede (i, b))
+                        --waitingFor[b];
+
+                break;
+            }
+        }
+
+        for (size_t i = 0; i < n; ++i)
+            if (! placed[i])
+                ordered.push_back (tracks[i]);
+
+        return ordered;
+    }
+
     void addClipSources (RenderGraph::TrackNode& node, AudioTrack& track, Edit& edit, double sampleRate)
     {
         const auto& tempoMap = edit.tempoSequence.getInternalSequence();
@@ -128,6 +215,7 @@ std::unique_ptr<RenderGraph> buildRenderGraph (Edit& edit, const RenderGraphOpti
 {
     auto graph = std::make_unique<RenderGraph> (options, edit.getChangeCount());
     auto& behaviour = edit.engine.getEngineBehaviour();
+    graph->tempoMap = edit.tempoSequence.getInternalSequence();
 
     const auto allTracks = getAllTracks (edit);
     std::vector<AudioTrack*> marked, included;
@@ -146,6 +234,7 @@ std::unique_ptr<RenderGraph> buildRenderGraph (Edit& edit, const RenderGraphOpti
 
     std::stable_sort (included.begin(), included.end(),
                       [] (AudioTrack* a, AudioTrack* b) { return routingDepth (*a) > routingDepth (*b); });
+    included = orderForProcessing (included);
 
     // Solo: a soloed track, the tracks it feeds and solo-isolated tracks play; renders of chosen
     // tracks ignore solo.
@@ -156,6 +245,12 @@ std::unique_ptr<RenderGraph> buildRenderGraph (Edit& edit, const RenderGraphOpti
             if (t->isSolo (false))
                 soloed.push_back (t);
 
+    // Aux returns fed by a soloed track's sends keep playing too, as do the tracks they feed.
+    juce::BigInteger busesOfSoloedTracks;
+
+    for (auto* s : soloed)
+        busesOfSoloedTracks |= findAuxUse (*s).sends;
+
     auto isAudibleBySolo = [&] (AudioTrack& t)
     {
         if (soloed.empty() || t.isSolo (false) || t.isSoloIsolate())
@@ -163,6 +258,10 @@ std::unique_ptr<RenderGraph> buildRenderGraph (Edit& edit, const RenderGraphOpti
 
         for (auto* s : soloed)
             if (s->getOutput().feedsInto (t))
+                return true;
+
+        for (auto* r : included)
+            if ((r == &t || r->getOutput().feedsInto (t)) && (findAuxUse (*r).returns & busesOfSoloedTracks).countNumberOfSetBits() > 0)
                 return true;
 
         return false;

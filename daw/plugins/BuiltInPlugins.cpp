@@ -1,4 +1,19 @@
 #include "daw/plugins/BuiltInPlugins.h"
+#include "daw/plugins/AuxReturnPlugin.h"
+#include "daw/plugins/AuxSendPlugin.h"
+#include "daw/plugins/ChorusPlugin.h"
+#include "daw/plugins/DelayPlugin.h"
+#include "daw/plugins/FourOscPlugin.h"
+#include "daw/plugins/FreezePointPlugin.h"
+#include "daw/plugins/InsertPlugin.h"
+#include "daw/plugins/LowPassPlugin.h"
+#include "daw/plugins/MidiModifierPlugin.h"
+#include "daw/plugins/MidiPatchBayPlugin.h"
+#include "daw/plugins/PatchBayPlugin.h"
+#include "daw/plugins/PhaserPlugin.h"
+#include "daw/plugins/PitchShiftPlugin.h"
+#include "daw/plugins/SamplerPlugin.h"
+#include "daw/plugins/TextPlugin.h"
 
 #include "daw/plugins/CompressorPlugin.h"
 #include "daw/plugins/EqualiserPlugin.h"
@@ -26,7 +41,22 @@ const std::vector<BuiltInPluginType>& getBuiltInPluginTypes()
         typeOf<LevelMeterPlugin>(),
         typeOf<ReverbPlugin>(),
         typeOf<EqualiserPlugin>(),
-        typeOf<CompressorPlugin>()
+        typeOf<CompressorPlugin>(),
+        typeOf<DelayPlugin>(),
+        typeOf<ChorusPlugin>(),
+        typeOf<PhaserPlugin>(),
+        typeOf<LowPassPlugin>(),
+        typeOf<PitchShiftPlugin>(),
+        typeOf<MidiModifierPlugin>(),
+        typeOf<MidiPatchBayPlugin>(),
+        typeOf<PatchBayPlugin>(),
+        typeOf<AuxSendPlugin>(),
+        typeOf<AuxReturnPlugin>(),
+        typeOf<InsertPlugin>(),
+        typeOf<FreezePointPlugin>(),
+        typeOf<TextPlugin>(),
+        typeOf<SamplerPlugin>(),
+        typeOf<FourOscPlugin>()
     };
 
     return types;

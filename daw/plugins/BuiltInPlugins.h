@@ -14,7 +14,7 @@ struct BuiltInPluginType
     Plugin::Ptr (*create) (const PluginCreationInfo&);
 };
 
-/** The built-in plugin types ("volume", "level", "reverb", "4bandEq", "compressor"), which every
+/** The built-in plugin types (the mixer plugins, effects, MIDI and routing plugins, and the instruments), which every
     plugin manager registers when it is created. A new built-in plugin adds itself here. */
 const std::vector<BuiltInPluginType>& getBuiltInPluginTypes();
 

@@ -1,6 +1,8 @@
 #include "SynthEditFixture.h"
 #include "AudioMeasure.h"
 #include "support/AllocationCounter.h"
+#include "daw/plugins/AuxReturnPlugin.h"
+#include "daw/plugins/AuxSendPlugin.h"
 
 namespace daw::test
 {
@@ -34,6 +36,48 @@ TEST_F (SynthEdit, ProcessingBlocksNeverAllocates)
     }
 
     EXPECT_EQ (counter.getNumAllocations(), 0);
+}
+
+TEST_F (SynthEdit, BuiltInPluginsOnTracksNeverAllocateInAGraph)
+{
+    // Aux buses between tracks, a tempo-following delay and a 4OSC playing the routed notes.
+    addNoteClip (track (1), 0.0, 2.0, 69, 1);
+    track (0).pluginList.removePlugin (synth);
+    track (0).pluginList.insertPlugin (edit->getPluginCache().createNewPlugin ("4osc", {}), 0, nullptr);
+
+    for (auto* type : { "delay", "chorus", "phaser", "lowpass", "pitchShifter", "patchbay" })
+        track (0).pluginList.insertPlugin (edit->getPluginCache().createNewPlugin (type, {}), -1, nullptr);
+
+    auto send = edit->getPluginCache().createNewPlugin (AuxSendPlugin::xmlTypeName, {});
+    track (0).pluginList.insertPlugin (send, -1, nullptr);
+    dynamic_cast<AuxSendPlugin&> (*send).setBusNumber (1);
+
+    auto ret = edit->getPluginCache().createNewPlugin (AuxReturnPlugin::xmlTypeName, {});
+    track (2).pluginList.insertPlugin (ret, 0, nullptr);
+    dynamic_cast<AuxReturnPlugin&> (*ret).setBusNumber (1);
+    track (2).getOutput().setOutputToTrack (nullptr);
+
+    for (auto* type : { "midiModifier", "midipatchbay" })
+        track (1).pluginList.insertPlugin (edit->getPluginCache().createNewPlugin (type, {}), 0, nullptr);
+
+    auto graph = makePreparedGraph (*edit);
+
+    juce::AudioBuffer<float> out (2, 4096);
+    auto block = makeBlock (out, 441);
+    block.allNotesOff = true;
+
+    tembrel::test::ScopedAllocationCounter counter;
+
+    for (int i = 0; i < 300; ++i)
+    {
+        out.clear();
+        graph->process (block);
+        block.editTime += block.numSamples / testSampleRate;
+        block.allNotesOff = false;
+    }
+
+    EXPECT_EQ (counter.getNumAllocations(), 0);
+    EXPECT_GT (out.getMagnitude (0, 441), 0.0f);    // the return plays what was sent
 }
 
 } // namespace daw::test

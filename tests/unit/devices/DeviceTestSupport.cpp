@@ -21,6 +21,8 @@ daw::TestAudioIODevice* openTestDevice (juce::AudioDeviceManager& manager, int n
         for (int ins : { 1, 2, 4, 6 })
             specs.add (Spec { "Test " + juce::String (ins) + "x2", ins, 2 });
 
+        specs.add (Spec { "Test 4x4", 4, 4 });   // spare outputs, for sends to hardware
+
         manager.addAudioDeviceType (std::make_unique<daw::TestAudioIODeviceType> (specs));
     }
 
