@@ -1,4 +1,5 @@
 #include "app/MainComponent.h"
+#include "engine/AudioSettingsDialog.h"
 #include "engine/MessageThreadCall.h"
 #include "engine/json/RequestValueText.h"
 #include "server/BindFailure.h"
@@ -89,6 +90,11 @@ void MainComponent::bringWindowToFront()
             window->toFront (false);
         }
     });
+}
+
+void MainComponent::showSettings()
+{
+    callOnMessageThread ([this] { showAudioSettingsDialog (getEngine()); });
 }
 
 void MainComponent::hideWindow()

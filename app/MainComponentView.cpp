@@ -1,6 +1,7 @@
 #include "app/MainComponent.h"
 #include "app/MainLayout.h"
 #include "engine/MessageThreadCall.h"
+#include "engine/AudioSettingsDialog.h"
 
 void MainComponent::addChildren()
 {
@@ -14,6 +15,7 @@ void MainComponent::addChildren()
         addAndMakeVisible (label);
     }
 
+    settingsButton.onClick = [this] { showAudioSettingsDialog (getEngine()); };
     rewindButton.onClick = [this] { rewind(); };
     playButton.onClick = [this] { stopPlaying(); };
 

@@ -47,6 +47,7 @@ Tembrel::Tembrel (daw::UIBehaviour* uiBehaviour)
 
     startTimer (timeTimerId, 500);
     startTimer (midiDeviceTimerId, 1000);
+    watchAudioDeviceLoss();
 }
 
 Tembrel::Tembrel() : Tembrel (nullptr)
@@ -58,6 +59,7 @@ Tembrel::~Tembrel()
     stopTimer (timeTimerId);
     stopTimer (midiDeviceTimerId);
     stopTimer (inputLevelTimerId);
+    stopWatchingAudioDeviceLoss();
 
     {
         const juce::ScopedLock sl (deviceListLock);

@@ -1,0 +1,97 @@
+#include "daw/devices/JackServerProbe.h"
+
+namespace daw
+{
+
+namespace
+{
+    constexpr int maxAttempts = 4;
+    constexpr int firstPauseMs = 50;
+    constexpr int probeTimeoutMs = 3000;
+    constexpr juce::uint32 probeConnectedExitCode = 17;   // as in tools/jack-probe
+
+    juce::CriticalSection programLock;
+    juce::File programOverride;
+
+    enum class Attempt { running, noServer, died };
+
+    Attempt runOnce (const juce::File& program)
+    {
+        juce::ChildProcess child;
+
+        if (! child.start (program.getFullPathName(), 0))
+            return Attempt::died;
+
+        if (! child.waitForProcessToFinish (probeTimeoutMs))
+        {
+            child.kill();
+            return Attempt::died;
+        }
+
+        // JUCE reports a process ended by a signal with exit code 0, so a connected probe answers
+        // with a code of its own.
+        if (child.getExitCode() == probeConnectedExitCode)
+            return Attempt::running;
+
+        return child.getExitCode() == 1 ? Attempt::noServer : Attempt::died;
+    }
+}
+
+juce::File JackServerProbe::getProbeProgram()
+{
+    {
+        const juce::ScopedLock sl (programLock);
+
+        if (programOverride != juce::File())
+            return programOverride;
+    }
+
+    return juce::File::getSpecialLocation (juce::File::currentExecutableFile).getSiblingFile ("tembrel-jack-probe");
+}
+
+void JackServerProbe::setProbeProgram (const juce::File& program)
+{
+    const juce::ScopedLock sl (programLock);
+    programOverride = program;
+}
+
+JackServerProbe::Outcome JackServerProbe::probe()
+{
+    const auto program = getProbeProgram();
+
+    if (! program.existsAsFile())
+        return Outcome::probeMissing;
+
+    int pauseMs = firstPauseMs;
+
+    for (int attempt = 0; attempt < maxAttempts; ++attempt)
+    {
+        switch (runOnce (program))
+        {
+            case Attempt::running:  return Outcome::serverRunning;
+            case Attempt::noServer: return Outcome::noServer;
+            case Attempt::died:     break;
+        }
+
+        juce::Logger::writeToLog ("JACK probe died, trying again in " + juce::String (pauseMs) + " ms");
+        juce::Thread::sleep (pauseMs);
+        pauseMs *= 2;
+    }
+
+    return Outcome::probeFailed;
+}
+
+const char* JackServerProbe::describe (Outcome outcome)
+{
+    switch (outcome)
+    {
+        case Outcome::serverRunning: return "server running";
+        case Outcome::noServer:      return "no server";
+        case Outcome::probeFailed:   return "probe failed";
+        case Outcome::probeMissing:  return "probe program missing";
+    }
+
+    return "";
+}
+
+} // namespace daw
