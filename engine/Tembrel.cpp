@@ -126,6 +126,7 @@ void Tembrel::changeListenerCallback (juce::ChangeBroadcaster* source)
     else if (source == &getAudioDeviceManager())
     {
         juce::Logger::writeToLog (">>> changeListenerCallback (deviceManager)");
+        engine->getDeviceManager().getDeviceLossWatch().checkNow();
         updateAudioDeviceList (forceAudioListUpdate);
         forceAudioListUpdate = false;
         updateMidiInputs();

@@ -141,7 +141,13 @@ bool Tembrel::updateAudioDeviceList (bool)
 
         if (state.currentAudioInput != previousInput || state.currentAudioOutput != previousOutput)
         {
-            if (countsChanged)
+            if (countsChanged && engine->getDeviceManager().getDeviceLossWatch().isWaitingForDevice())
+            {
+                // The device went away by itself and is reopened when it is back; opening the
+                // defaults now would put another device (or host) in its place.
+                juce::Logger::writeToLog ("updateAudioDeviceList The audio device was lost - waiting for it to come back");
+            }
+            else if (countsChanged)
             {
                 juce::Logger::writeToLog ("updateAudioDeviceList The number of input devices have changed - Initialise with default devices");
                 manager.initialiseWithDefaultDevices (4, 2);

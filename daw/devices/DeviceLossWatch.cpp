@@ -47,7 +47,13 @@ void DeviceLossWatch::forget()
 
 void DeviceLossWatch::checkForLoss()
 {
-    if (! stopSeen.exchange (false))
+    if (stopSeen.exchange (false))
+        checkNow();
+}
+
+void DeviceLossWatch::checkNow()
+{
+    if (waiting)
         return;
 
     auto* device = manager.getCurrentAudioDevice();

@@ -29,6 +29,11 @@ public:
     /** Any thread; never locks or allocates: the device stopped or reported an error. */
     void deviceStopped();
 
+    /** Message thread: looks at the device at once (the device manager's change broadcast calls
+        this before anything else reacts to the change, so a lost device is seen as lost rather
+        than as one that went away on purpose). */
+    void checkNow();
+
     /** Message thread: a lost device is no longer waited for. */
     void forget();
 

@@ -1,9 +1,46 @@
 #include "daw/devices/GuardedJackDeviceType.h"
 #include "daw/devices/JackServerProbe.h"
 
+#include <vector>
+
 namespace daw
 {
 
+GuardedJackDevice::GuardedJackDevice (std::unique_ptr<juce::AudioIODevice> jucesDevice)
+    : juce::AudioIODevice (jucesDevice->getName(), jucesDevice->getTypeName()),
+      inner (std::move (jucesDevice))
+{
+}
+
+GuardedJackDevice::~GuardedJackDevice()
+{
+    // Opened, never closed from here, and no longer open: the server shut it down.
+    if (opened && ! closedHere && ! inner->isOpen())
+    {
+        juce::Logger::writeToLog ("JACK device " + getName() + " outlived its server; kept closed");
+        static juce::CriticalSection keptLock;
+        static std::vector<std::unique_ptr<juce::AudioIODevice>> kept;
+        const juce::ScopedLock sl (keptLock);
+        kept.push_back (std::move (inner));
+    }
+}
+
+juce::String GuardedJackDevice::open (const juce::BigInteger& inputChannels, const juce::BigInteger& outputChannels,
+                                      double sampleRate, int bufferSizeSamples)
+{
+    closedHere = false;
+    auto error = inner->open (inputChannels, outputChannels, sampleRate, bufferSizeSamples);
+    opened = opened || error.isEmpty();
+    return error;
+}
+
+void GuardedJackDevice::close()
+{
+    closedHere = true;
+    inner->close();
+}
+
+//==============================================================================
 /** Passes JUCE's type's "devices changed" calls (ports connected or disconnected) on to this
     type's own listeners, the device manager among them. */
 struct GuardedJackDeviceType::ChangeForwarder : public juce::AudioIODeviceType::Listener
@@ -64,6 +101,9 @@ int GuardedJackDeviceType::getDefaultDeviceIndex (bool) const
 
 int GuardedJackDeviceType::getIndexOfDevice (juce::AudioIODevice* device, bool asInput) const
 {
+    if (auto* guarded = dynamic_cast<GuardedJackDevice*> (device))
+        device = &guarded->getInner();
+
     return innerHasScanned ? inner->getIndexOfDevice (device, asInput) : -1;
 }
 
@@ -85,7 +125,8 @@ juce::AudioIODevice* GuardedJackDeviceType::createDevice (const juce::String& ou
         innerHasScanned = true;
     }
 
-    return inner->createDevice (outputDeviceName, inputDeviceName);
+    std::unique_ptr<juce::AudioIODevice> device (inner->createDevice (outputDeviceName, inputDeviceName));
+    return device != nullptr ? new GuardedJackDevice (std::move (device)) : nullptr;
 }
 
 //==============================================================================

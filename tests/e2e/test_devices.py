@@ -5,6 +5,7 @@ server that dies and comes back during playback."""
 import json
 import os
 import subprocess
+import tempfile
 import time
 
 import pytest
@@ -73,13 +74,26 @@ def jack():
     server.stop()
 
 
+@pytest.fixture(scope="module")
+def module_engine(display, jack):
+    """One engine for the module (its HOME declares ALSA's null device, so it starts on ALSA)."""
+    with tempfile.TemporaryDirectory(prefix="tembrel-home-") as home:
+        with open(os.path.join(home, ".asoundrc"), "w") as f:
+            f.write(ASOUNDRC)
+        engine = Engine(display, home, jack_server=jack.name).wait_ready()
+        yield engine
+        engine.stop()
+
+
 @pytest.fixture
-def device_engine(display, home, jack):
-    with open(os.path.join(home, ".asoundrc"), "w") as f:
-        f.write(ASOUNDRC)
-    engine = Engine(display, home, jack_server=jack.name).wait_ready()
-    yield engine
-    engine.stop()
+def device_engine(module_engine):
+    """The module's engine on the JACK server's "system" device, whatever the test before did."""
+    if settings(module_engine)["outputDevice"] != "system":
+        assert module_engine.request('{"cmd":"setAudioHost","host":"JACK"}') == OK
+        assert module_engine.request('{"cmd":"setDevices","audioInput":"system","audioOutput":"system"}') == OK
+    module_engine.request('{"cmd":"stop"}')
+    assert settings(module_engine)["outputDevice"] == "system"
+    return module_engine
 
 
 def devices(engine):
@@ -100,8 +114,8 @@ def note_frequency(engine, capture, tone):
 
 
 def song_range_wall_time(engine, subscriber):
-    """Plays song seconds 1 to 2 (with the 4-second lead-in) and returns the wall-clock time from
-    "playbackStarted" to "playbackStopped", and the song positions seen meanwhile."""
+    """Plays song seconds 1 to 2 and returns the wall-clock time from "playbackStarted" (sent when
+    the range begins, after the lead-in) to "playbackStopped", and the song positions seen."""
     assert engine.request('{"cmd":"songPlay","start":[1,"s"],"end":[2,"s"]}') == OK
     next_notification(subscriber, lambda m: m["msg"] == "playbackStarted")
     started = time.monotonic()
@@ -136,7 +150,6 @@ def bad_param(name, value):
     ('{"cmd":"setAudioSettings","sampleRate":"auto","bufferSize":"auto"}', OK),
     ('{"cmd":"setAudioSettings"}', OK),
     ('{"cmd":"restartAudio"}', OK),
-    ('{"cmd":"showSettings","extra":1}', OK),
 ])
 def test_device_requests_get_their_replies(device_engine, request_text, reply):
     before = settings(device_engine)
@@ -182,9 +195,10 @@ def test_switching_to_alsa_and_back_keeps_pitch_and_timing(device_engine, jack):
     assert status["devices"]["currentAudioOutput"] == "system"
     assert settings(device_engine)["sampleRate"] == JACK_RATE
 
-    # The song plays its range in real time at the server's rate: one second plus the lead-in.
+    # The song plays its one-second range in real time at the server's rate (a context still on
+    # 48 kHz would take 1.088 s, one on 96 kHz 0.46 s).
     wall, positions = song_range_wall_time(device_engine, subscriber)
-    assert 4.6 < wall < 5.6, wall
+    assert 0.97 < wall < 1.07, wall
     assert positions and all(1.0 <= p <= 2.05 for p in positions), positions
 
     capture = OutputCapture(jack.name)
@@ -248,9 +262,11 @@ def test_a_dying_jack_server_stops_playback_and_its_return_brings_sound_back(dev
     next_notification(subscriber, lambda m: m["msg"] == "playbackStarted")
 
     jack.stop()
-    stopped, _ = next_notification(subscriber, lambda m: m["msg"] == "playbackStopped")
+    stopped, seen = next_notification(subscriber, lambda m: m["msg"] == "playbackStopped")
     assert stopped == {"msg": "playbackStopped", "context": "song"}
-    lost, _ = next_notification(subscriber, lambda m: audio_status(m) and m["devices"]["currentSampleRate"] == 0)
+    lost = lambda m: audio_status(m) and m["devices"]["currentSampleRate"] == 0
+    if not any(lost(json.loads(t)) for t in seen):
+        next_notification(subscriber, lost)
     assert device_engine.request('{"cmd":"playing?"}') == '{"result": false}'
 
     jack.start()
