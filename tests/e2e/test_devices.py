@@ -242,9 +242,9 @@ def test_show_settings_opens_the_dialog_and_closing_it_changes_nothing(device_en
     assert '"Audio Settings"' in top_level_titles(display)
 
     env = dict(os.environ, DISPLAY=display)
-    window = subprocess.run(["xdotool", "search", "--name", "^Audio Settings$"], env=env,
-                            capture_output=True, text=True, check=True).stdout.split()[0]
-    subprocess.run(["xdotool", "key", "--window", window, "Escape"], env=env, check=True)
+    # Escape closes a JUCE dialog; without a window manager the dialog is given the focus first.
+    subprocess.run(["xdotool", "search", "--name", "^Audio Settings$", "windowfocus", "--sync", "key", "Escape"],
+                   env=env, check=True)
     deadline = time.monotonic() + 5
     while '"Audio Settings"' in top_level_titles(display) and time.monotonic() < deadline:
         time.sleep(0.1)
