@@ -132,6 +132,7 @@ int main (int argc, char** argv)
         juce::AudioDeviceManager bare;
         BareCallback bareCallback (baselineProbe);
         bare.addAudioCallback (&bareCallback);
+        bare.initialiseWithDefaultDevices (0, 2);
         bare.setCurrentAudioDeviceType ("ALSA", true);
 
         // Measured: the whole engine, its device on the same null device.
@@ -154,12 +155,18 @@ int main (int argc, char** argv)
         // one null device spins at a time.
         auto baseline = [&]
         {
-            bare.setAudioDeviceSetup (nullSetup (512), true);
+            if (auto error = bare.setAudioDeviceSetup (nullSetup (512), true); error.isNotEmpty())
+                std::fprintf (stderr, "baseline device: %s\n", error.toRawUTF8());
+
             pump (20);
             baselineProbe.arm (256);
             const auto start = Clock::now();
             bare.setAudioDeviceSetup (nullSetup (256), true);
             const auto ms = baselineProbe.waitFrom (start);
+
+            if (ms < 0)
+                if (auto* d = bare.getCurrentAudioDevice())
+                    std::fprintf (stderr, "baseline: %s playing %d size %d\n", d->getName().toRawUTF8(), (int) d->isPlaying(), d->getCurrentBufferSizeSamples());
             bare.closeAudioDevice();
             pump (20);
             return ms;
