@@ -17,16 +17,16 @@ subscriber.setsockopt(zmq.RCVTIMEO, 20000)
 subscriber.setsockopt(zmq.LINGER, 0)
 # Connected before the engine binds: ZeroMQ reconnects every 100 ms, well within the 250 ms the
 # engine waits after binding before it publishes "started".
-subscriber.setsockopt(zmq.RECONNECT_IVL, 20)
 subscriber.connect("tcp://127.0.0.1:5561")
 
 env = dict(os.environ, HOME=home, TMPDIR=home)
-engine = subprocess.Popen([binary], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+engine = subprocess.Popen([binary], env=env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
 status = 1
 try:
+    lines = [engine.stdout.readline().strip() for _ in range(2)]
     message = subscriber.recv().decode()
     if message != '{"msg":"started"}':
-        print(f"first notification: {message}", file=sys.stderr)
+        print(f"first notification: {message}, output {lines}", file=sys.stderr)
     else:
         requester = context.socket(zmq.REQ)
         requester.setsockopt(zmq.RCVTIMEO, 10000)

@@ -1,7 +1,11 @@
 """Start-ups of the engine beside another JACK server that starts and stops all the while: libjack
 can fault in a process that lists ports while another server comes or goes, and the engine must
 still reach "started" every time. Engines start several at a time, each in a network namespace of
-its own (so their fixed ports never meet), all on one private JACK server."""
+its own (so their fixed ports never meet), all on one private JACK server.
+
+Not part of the ctest run (it takes minutes on a loaded machine); run it with
+  TEMBREL_BINARY=build/bin/Tembrel unshare -n sh -c 'ip link set lo up && exec /usr/bin/python3 -m pytest -s tests/e2e/stress_jack_startups.py'
+TEMBREL_STARTUPS sets the number of start-ups (50 by default)."""
 
 import os
 import random
@@ -80,5 +84,5 @@ def test_every_start_up_reaches_started_while_another_jack_server_comes_and_goes
 
     failures = [r for r in results if r[1] != 0]
     print("start-up times:", [r[3] for r in results], "server cycles:", len(cycles))
-    assert not failures, failures
+    assert not failures, f"{len(failures)} of {START_UPS} start-ups failed:\n" + "\n".join(map(str, failures))
     assert len(cycles) > 10, "the other server hardly came and went"
