@@ -1,5 +1,7 @@
 #include "daw/devices/JackServerProbe.h"
 
+#include <atomic>
+
 namespace daw
 {
 
@@ -12,6 +14,11 @@ namespace
 
     juce::CriticalSection programLock;
     juce::File programOverride;
+
+    // A probe that reached the server is trusted for a moment, so that the scans and the device
+    // creation of one device change (several calls within milliseconds) cost one child process.
+    constexpr juce::uint32 trustReachedServerMs = 500;
+    std::atomic<juce::uint32> lastReachedAt { 0 };
 
     enum class Attempt { running, noServer, died };
 
@@ -62,14 +69,25 @@ JackServerProbe::Outcome JackServerProbe::probe()
     if (! program.existsAsFile())
         return Outcome::probeMissing;
 
+    const auto reachedAt = lastReachedAt.load();
+
+    if (reachedAt != 0 && juce::Time::getMillisecondCounter() - reachedAt < trustReachedServerMs)
+        return Outcome::serverRunning;
+
     int pauseMs = firstPauseMs;
 
     for (int attempt = 0; attempt < maxAttempts; ++attempt)
     {
         switch (runOnce (program))
         {
-            case Attempt::running:  return Outcome::serverRunning;
-            case Attempt::noServer: return Outcome::noServer;
+            case Attempt::running:
+                lastReachedAt.store (juce::jmax ((juce::uint32) 1, juce::Time::getMillisecondCounter()));
+                return Outcome::serverRunning;
+
+            case Attempt::noServer:
+                lastReachedAt.store (0);
+                return Outcome::noServer;
+
             case Attempt::died:     break;
         }
 

@@ -11,7 +11,8 @@ namespace daw
 
     A probe that reports "no server" is believed at once; a probe that crashes or does not answer
     in time is tried again after a growing pause, a few times. Message thread or any other thread;
-    the call blocks for the probe's run time (a few milliseconds when the server answers). */
+    the call blocks for the probe's run time (a few milliseconds when the server answers). A
+    server reached within the last half second is not probed again. */
 class JackServerProbe
 {
 public:

@@ -12,9 +12,9 @@ import pytest
 
 from conftest import Engine
 from output_capture import OutputCapture, rms, strongest_frequency
+from test_playback import next_notification as next_notification_text
 
 OK = '{"result": "ok"}'
-NOTIFICATION_TIMEOUT_S = 10.0
 JACK_RATE = 44100
 JACK_NAME = "tembrel-e2e-devices"
 
@@ -27,18 +27,10 @@ pcm.tembrelnull {
 """
 
 
-def next_notification(subscriber, wanted, timeout=NOTIFICATION_TIMEOUT_S):
-    seen = []
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        try:
-            text = subscriber.recv().decode()
-        except Exception:
-            continue
-        seen.append(text)
-        if wanted(json.loads(text)):
-            return json.loads(text), seen
-    raise AssertionError(f"no wanted notification within {timeout} s; seen: {seen[-10:]}")
+def next_notification(subscriber, wanted, timeout=10.0):
+    """The first notification for which wanted(parsed) holds, parsed, and the texts seen on the way."""
+    text, seen = next_notification_text(subscriber, wanted, timeout)
+    return json.loads(text), seen
 
 
 def audio_status(message):
@@ -111,6 +103,15 @@ def note_frequency(engine, capture, tone):
     sounding = signal[capture.sample_rate // 10:]
     assert rms(sounding) > 0.01
     return strongest_frequency(sounding, capture.sample_rate, 200, 600)
+
+
+def a4_frequency(engine, jack):
+    """The measured pitch of A4 (tone 69) played through the listener, heard on the JACK server."""
+    capture = OutputCapture(jack.name)
+    try:
+        return note_frequency(engine, capture, 69)
+    finally:
+        capture.close()
 
 
 def song_range_wall_time(engine, subscriber):
@@ -201,12 +202,7 @@ def test_switching_to_alsa_and_back_keeps_pitch_and_timing(device_engine, jack):
     assert 0.97 < wall < 1.07, wall
     assert positions and all(1.0 <= p <= 2.05 for p in positions), positions
 
-    capture = OutputCapture(jack.name)
-    try:
-        frequency = note_frequency(device_engine, capture, 69)
-    finally:
-        capture.close()
-    assert abs(frequency - 440.0) < 3.0, frequency
+    assert abs(a4_frequency(device_engine, jack) - 440.0) < 3.0
 
 
 def test_switching_while_the_song_plays_stops_it_cleanly(device_engine):
@@ -275,9 +271,4 @@ def test_a_dying_jack_server_stops_playback_and_its_return_brings_sound_back(dev
     assert back["devices"]["currentHost"] == "JACK"
     assert back["devices"]["currentAudioOutput"] == "system"
 
-    capture = OutputCapture(jack.name)
-    try:
-        frequency = note_frequency(device_engine, capture, 69)
-    finally:
-        capture.close()
-    assert abs(frequency - 440.0) < 3.0, frequency
+    assert abs(a4_frequency(device_engine, jack) - 440.0) < 3.0
