@@ -2,6 +2,12 @@
 
 #include <atomic>
 
+#include <csignal>
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
+
 namespace daw
 {
 
@@ -10,7 +16,7 @@ namespace
     constexpr int maxAttempts = 4;
     constexpr int firstPauseMs = 50;
     constexpr int probeTimeoutMs = 3000;
-    constexpr juce::uint32 probeConnectedExitCode = 17;   // as in tools/jack-probe
+    constexpr int probeConnectedExitCode = 17;   // as in tools/jack-probe
 
     juce::CriticalSection programLock;
     juce::File programOverride;
@@ -24,23 +30,39 @@ namespace
 
     Attempt runOnce (const juce::File& program)
     {
-        juce::ChildProcess child;
+        const auto path = program.getFullPathName().toStdString();
+        char* const argv[] = { const_cast<char*> (path.c_str()), nullptr };
+        pid_t pid = 0;
 
-        if (! child.start (program.getFullPathName(), 0))
+        if (posix_spawn (&pid, path.c_str(), nullptr, nullptr, argv, environ) != 0)
             return Attempt::died;
 
-        if (! child.waitForProcessToFinish (probeTimeoutMs))
+        // Polled rather than waited for, so that a probe stuck inside libjack is killed in time.
+        for (int waitedMs = 0;; waitedMs += 2)
         {
-            child.kill();
-            return Attempt::died;
+            int status = 0;
+            const auto done = waitpid (pid, &status, WNOHANG);
+
+            if (done == pid)
+            {
+                if (! WIFEXITED (status))
+                    return Attempt::died;
+
+                const auto code = WEXITSTATUS (status);
+                return code == probeConnectedExitCode ? Attempt::running
+                     : code == 1                      ? Attempt::noServer
+                                                      : Attempt::died;
+            }
+
+            if (done < 0 || waitedMs >= probeTimeoutMs)
+            {
+                kill (pid, SIGKILL);
+                waitpid (pid, &status, 0);
+                return Attempt::died;
+            }
+
+            juce::Thread::sleep (2);
         }
-
-        // JUCE reports a process ended by a signal with exit code 0, so a connected probe answers
-        // with a code of its own.
-        if (child.getExitCode() == probeConnectedExitCode)
-            return Attempt::running;
-
-        return child.getExitCode() == 1 ? Attempt::noServer : Attempt::died;
     }
 }
 

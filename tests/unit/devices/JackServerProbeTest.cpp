@@ -8,7 +8,7 @@ namespace
     juce::File writeProbe (const juce::File& folder, const juce::String& name, const juce::String& body)
     {
         auto file = folder.getChildFile (name);
-        file.replaceWithText ("#!/bin/sh\n" + body + "\n");
+        file.replaceWithText ("#!/bin/sh\n" + body + "\n", false, false, "\n");
         file.setExecutePermission (true);
         return file;
     }
@@ -38,7 +38,7 @@ TEST_F (JackServerProbeTest, AnswersFromTheChildProcessAndSurvivesItsCrash)
     daw::JackServerProbe::setProbeProgram (writeProbe (folder, "crash", "kill -SEGV $$"));
     EXPECT_EQ (daw::JackServerProbe::probe(), Outcome::probeFailed);
 
-    // Exit code 0 is what a crash looks like through JUCE, so it does not count as a connection.
+    // Only the connected probe's own exit code counts as a connection.
     daw::JackServerProbe::setProbeProgram (writeProbe (folder, "zero", "exit 0"));
     EXPECT_EQ (daw::JackServerProbe::probe(), Outcome::probeFailed);
 
