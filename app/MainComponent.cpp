@@ -1,5 +1,6 @@
 #include "app/MainComponent.h"
 #include "app/TembrelUIBehaviour.h"
+#include "engine/AudioSettingsDialog.h"
 #include "engine/MessageThreadCall.h"
 #include "protocol/RequestValueText.h"
 #include "server/BindFailure.h"
@@ -92,6 +93,11 @@ void MainComponent::bringWindowToFront()
             window->toFront (false);
         }
     });
+}
+
+void MainComponent::showSettings()
+{
+    callOnMessageThread ([this] { showAudioSettingsDialog (getEngine()); });
 }
 
 void MainComponent::hideWindow()

@@ -36,6 +36,7 @@ public:
     void quitApplication() override;
     void bringWindowToFront() override;
     void hideWindow() override;
+    void showSettings() override;
     bool updateAudioDeviceList (bool force) override;
     bool updateMidiDeviceList (bool force) override;
     void handlePlaybackStarted (EditWrapper& edit) override;

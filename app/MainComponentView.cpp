@@ -1,6 +1,7 @@
 #include "app/MainComponent.h"
 #include "app/MainLayout.h"
 #include "engine/MessageThreadCall.h"
+#include "engine/AudioSettingsDialog.h"
 
 void MainComponent::addChildren()
 {
@@ -15,6 +16,7 @@ void MainComponent::addChildren()
     }
 
     debugButton.onClick = [this] { dumpSongTracks(); };
+    settingsButton.onClick = [this] { showAudioSettingsDialog (getEngine()); };
     rewindButton.onClick = [this] { rewind(); };
     playButton.onClick = [this] { stopPlaying(); };
     renderButton.onClick = [this] { bounceToDisk(); };

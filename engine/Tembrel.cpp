@@ -46,6 +46,7 @@ Tembrel::Tembrel (daw::UIBehaviour* uiBehaviour)
 
     startTimer (timeTimerId, 500);
     startTimer (midiDeviceTimerId, 1000);
+    watchAudioDeviceLoss();
 }
 
 Tembrel::Tembrel() : Tembrel (nullptr)
@@ -57,6 +58,7 @@ Tembrel::~Tembrel()
     stopTimer (timeTimerId);
     stopTimer (midiDeviceTimerId);
     stopTimer (inputLevelTimerId);
+    stopWatchingAudioDeviceLoss();
 
     deviceLists.clearMidi();
 
@@ -119,6 +121,7 @@ void Tembrel::changeListenerCallback (juce::ChangeBroadcaster* source)
     else if (source == &getAudioDeviceManager())
     {
         juce::Logger::writeToLog (">>> changeListenerCallback (deviceManager)");
+        engine->getDeviceManager().getDeviceLossWatch().checkNow();
         updateAudioDeviceList (forceAudioListUpdate);
         forceAudioListUpdate = false;
         updateMidiInputs();

@@ -190,5 +190,11 @@ private:
     int getFirstBackingTrackIndex() const noexcept      { return 1 + numSynthTracks + numAudioTracks; }
     void insertSynth (daw::AudioTrack& track, EditWrapper& edit, bool drums);
 
+    // Audio device changes (TembrelAudioSetup.cpp), message thread.
+    void stopForAudioDeviceChange();
+    juce::String applyAudioDeviceSetup (const juce::AudioDeviceManager::AudioDeviceSetup& setup);
+    void watchAudioDeviceLoss();
+    void stopWatchingAudioDeviceLoss();
+
     JUCE_DECLARE_NON_COPYABLE (Tembrel)
 };

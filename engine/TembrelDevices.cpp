@@ -10,7 +10,8 @@ std::string Tembrel::getDevicesJson (bool includeAudio, bool includeMidi)
 
 bool Tembrel::updateAudioDeviceList (bool)
 {
-    return deviceLists.updateAudio (getAudioDeviceManager(), [this] { resetListenerAudioTrackInputs(); });
+    const bool waitingForLostDevice = engine->getDeviceManager().getDeviceLossWatch().isWaitingForDevice();
+    return deviceLists.updateAudio (getAudioDeviceManager(), waitingForLostDevice, [this] { resetListenerAudioTrackInputs(); });
 }
 
 bool Tembrel::updateMidiDeviceList (bool force)

@@ -400,6 +400,16 @@ void DeviceManager::audioDeviceAboutToStart (juce::AudioIODevice* device)
 void DeviceManager::audioDeviceStopped()
 {
     clients.releaseAll();
+
+    // Called on the device's own thread when its server goes away; the watch looks later, on the
+    // message thread, whether the device was lost or stopped on purpose.
+    lossWatch.deviceStopped();
+}
+
+void DeviceManager::audioDeviceError (const juce::String&)
+{
+    // May come from the audio thread, so only a flag is set here.
+    lossWatch.deviceStopped();
 }
 
 void DeviceManager::handleIncomingMidiMessage (juce::MidiInput* source, const juce::MidiMessage& message)

@@ -3,6 +3,8 @@
 #include "daw/PropertyStorage.h"
 #include "daw/devices/AudioCallbackClient.h"
 #include "daw/devices/AudioCallbackClientList.h"
+#include "daw/devices/DeviceLossWatch.h"
+#include "daw/devices/GuardedJackDeviceType.h"
 #include "daw/devices/MidiInputDevice.h"
 #include "daw/devices/WaveInputDevice.h"
 
@@ -100,14 +102,18 @@ public:
     /** Every input device, wave inputs first. */
     juce::Array<InputDevice*> getAllInputDevices();
 
+    /** Notices a device that stopped by itself and reopens it when it is back. */
+    DeviceLossWatch& getDeviceLossWatch()                  { return lossWatch; }
+
     /** The thread that writes recorded audio to disk, shared by every recording. */
     juce::TimeSliceThread& getRecordingWriterThread()      { return recordingWriterThread; }
 
     //==============================================================================
-    juce::AudioDeviceManager deviceManager;
+    GuardedAudioDeviceManager deviceManager;
 
 private:
     PropertyStorage& propertyStorage;
+    DeviceLossWatch lossWatch { deviceManager };
     AudioCallbackClientList clients;
     juce::TimeSliceThread recordingWriterThread { "Recording writer" };
 
@@ -136,6 +142,7 @@ private:
                                            const juce::AudioIODeviceCallbackContext&) override;
     void audioDeviceAboutToStart (juce::AudioIODevice*) override;
     void audioDeviceStopped() override;
+    void audioDeviceError (const juce::String&) override;
 
     void handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage&) override;
 

@@ -50,7 +50,7 @@ std::string DeviceLists::toJson (bool includeAudio, bool includeMidi) const
     return devicesToJson (state, includeAudio, includeMidi);
 }
 
-bool DeviceLists::updateAudio (juce::AudioDeviceManager& manager, const std::function<void()>& whileLocked)
+bool DeviceLists::updateAudio (juce::AudioDeviceManager& manager, bool waitingForLostDevice, const std::function<void()>& whileLocked)
 {
     bool changed = false;
 
@@ -145,7 +145,13 @@ bool DeviceLists::updateAudio (juce::AudioDeviceManager& manager, const std::fun
 
         if (state.currentAudioInput != previousInput || state.currentAudioOutput != previousOutput)
         {
-            if (countsChanged)
+            if (countsChanged && waitingForLostDevice)
+            {
+                // The device went away by itself and is reopened when it is back; opening the
+                // defaults now would put another device (or host) in its place.
+                juce::Logger::writeToLog ("updateAudioDeviceList The audio device was lost - waiting for it to come back");
+            }
+            else if (countsChanged)
             {
                 juce::Logger::writeToLog ("updateAudioDeviceList The number of input devices have changed - Initialise with default devices");
                 manager.initialiseWithDefaultDevices (4, 2);
@@ -185,4 +191,10 @@ void DeviceLists::clearMidi()
     const juce::ScopedLock sl (lock);
     state.midiInputs.clear();
     state.midiOutputs.clear();
+}
+
+bool DeviceLists::hasHost (const juce::String& name) const
+{
+    const juce::ScopedLock sl (lock);
+    return state.hostNames.contains (name);
 }

@@ -39,6 +39,12 @@ std::string songRecordMidiCommand (Tembrel&, const RequestValue&);
 
 // DeviceCommands.cpp
 std::string devicesCommand (Tembrel&, const RequestValue&);
+std::string setAudioHostCommand (Tembrel&, const RequestValue&);
+std::string showSettingsCommand (Tembrel&, const RequestValue&);
+std::string setDevicesCommand (Tembrel&, const RequestValue&);
+std::string restartAudioCommand (Tembrel&, const RequestValue&);
+std::string getAudioSettingsCommand (Tembrel&, const RequestValue&);
+std::string setAudioSettingsCommand (Tembrel&, const RequestValue&);
 
 // MidiCommands.cpp
 std::string setListenerInputCommand (Tembrel&, const RequestValue&);

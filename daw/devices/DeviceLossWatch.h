@@ -1,0 +1,59 @@
+#pragma once
+
+#include <juce_audio_devices/juce_audio_devices.h>
+
+#include <atomic>
+#include <functional>
+
+namespace daw
+{
+
+/** Notices an audio device that stopped by itself (its JACK server went away, an ALSA device
+    failed) and brings it back when it can be opened again.
+
+    The device's stop notification (any thread, the audio thread included) only sets a flag, which
+    a timer on the message thread looks at. A device
+    that is still the device manager's current one, has channels and no longer plays counts as
+    lost: it is closed, `onLost` runs, and the same type and setup are tried again after
+    a growing pause until they open, then `onRestored` runs. Any setup the user chooses meanwhile
+    (forget()) ends the waiting. */
+class DeviceLossWatch : private juce::Timer
+{
+public:
+    explicit DeviceLossWatch (juce::AudioDeviceManager&);
+    ~DeviceLossWatch() override;
+
+    /** Message thread. Either may be empty. */
+    std::function<void()> onLost, onRestored;
+
+    /** Any thread; never locks or allocates: the device stopped or reported an error. */
+    void deviceStopped();
+
+    /** Message thread: looks at the device at once (the device manager's change broadcast calls
+        this before anything else reacts to the change, so a lost device is seen as lost rather
+        than as one that went away on purpose). */
+    void checkNow();
+
+    /** Message thread: a lost device is no longer waited for. */
+    void forget();
+
+    bool isWaitingForDevice() const noexcept        { return waiting; }
+
+    static constexpr int checkIntervalMs = 200;
+    static constexpr int firstRetryMs = 250;
+    static constexpr int longestRetryMs = 2000;
+
+private:
+    juce::AudioDeviceManager& manager;
+    bool waiting = false;
+    juce::String lostType;
+    juce::AudioDeviceManager::AudioDeviceSetup lostSetup;
+    int retryMs = firstRetryMs;
+    std::atomic<bool> stopSeen { false };
+
+    void checkForLoss();
+    void timerCallback() override;
+    bool tryToReopen();
+};
+
+} // namespace daw

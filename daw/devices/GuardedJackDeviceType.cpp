@@ -1,0 +1,148 @@
+#include "daw/devices/GuardedJackDeviceType.h"
+#include "daw/devices/JackServerProbe.h"
+
+#include <vector>
+
+namespace daw
+{
+
+GuardedJackDevice::GuardedJackDevice (std::unique_ptr<juce::AudioIODevice> jucesDevice)
+    : juce::AudioIODevice (jucesDevice->getName(), jucesDevice->getTypeName()),
+      inner (std::move (jucesDevice))
+{
+}
+
+GuardedJackDevice::~GuardedJackDevice()
+{
+    // Opened, never closed from here, and no longer open: the server shut it down.
+    if (opened && ! closedHere && ! inner->isOpen())
+    {
+        juce::Logger::writeToLog ("JACK device " + getName() + " outlived its server; kept closed");
+        static juce::CriticalSection keptLock;
+        static std::vector<std::unique_ptr<juce::AudioIODevice>> kept;
+        const juce::ScopedLock sl (keptLock);
+        kept.push_back (std::move (inner));
+    }
+}
+
+juce::String GuardedJackDevice::open (const juce::BigInteger& inputChannels, const juce::BigInteger& outputChannels,
+                                      double sampleRate, int bufferSizeSamples)
+{
+    closedHere = false;
+    auto error = inner->open (inputChannels, outputChannels, sampleRate, bufferSizeSamples);
+    opened = opened || error.isEmpty();
+    return error;
+}
+
+void GuardedJackDevice::close()
+{
+    closedHere = true;
+    inner->close();
+}
+
+//==============================================================================
+/** Passes JUCE's type's "devices changed" calls (ports connected or disconnected) on to this
+    type's own listeners, the device manager among them. */
+struct GuardedJackDeviceType::ChangeForwarder : public juce::AudioIODeviceType::Listener
+{
+    explicit ChangeForwarder (GuardedJackDeviceType& t) : owner (t) {}
+    void audioDeviceListChanged() override   { owner.callDeviceChangeListeners(); }
+    GuardedJackDeviceType& owner;
+};
+
+GuardedJackDeviceType::GuardedJackDeviceType (std::unique_ptr<juce::AudioIODeviceType> jucesJackType)
+    : juce::AudioIODeviceType ("JACK"),
+      inner (std::move (jucesJackType)),
+      forwarder (std::make_unique<ChangeForwarder> (*this))
+{
+    inner->addListener (forwarder.get());
+}
+
+GuardedJackDeviceType::~GuardedJackDeviceType()
+{
+    inner->removeListener (forwarder.get());
+}
+
+bool GuardedJackDeviceType::serverAnswers (const char* purpose) const
+{
+    const auto outcome = JackServerProbe::probe();
+
+    if (outcome == JackServerProbe::Outcome::serverRunning)
+        return true;
+
+    juce::Logger::writeToLog (juce::String ("JACK ") + purpose + " skipped: " + JackServerProbe::describe (outcome));
+    return false;
+}
+
+void GuardedJackDeviceType::scanForDevices()
+{
+    if (! serverAnswers ("scan"))
+    {
+        inputNames.clear();
+        outputNames.clear();
+        return;
+    }
+
+    inner->scanForDevices();
+    innerHasScanned = true;
+    inputNames = inner->getDeviceNames (true);
+    outputNames = inner->getDeviceNames (false);
+}
+
+juce::StringArray GuardedJackDeviceType::getDeviceNames (bool wantInputNames) const
+{
+    return wantInputNames ? inputNames : outputNames;
+}
+
+int GuardedJackDeviceType::getDefaultDeviceIndex (bool) const
+{
+    return 0;
+}
+
+int GuardedJackDeviceType::getIndexOfDevice (juce::AudioIODevice* device, bool asInput) const
+{
+    if (auto* guarded = dynamic_cast<GuardedJackDevice*> (device))
+        device = &guarded->getInner();
+
+    return innerHasScanned ? inner->getIndexOfDevice (device, asInput) : -1;
+}
+
+bool GuardedJackDeviceType::hasSeparateInputsAndOutputs() const
+{
+    return inner->hasSeparateInputsAndOutputs();
+}
+
+juce::AudioIODevice* GuardedJackDeviceType::createDevice (const juce::String& outputDeviceName,
+                                                          const juce::String& inputDeviceName)
+{
+    if (! serverAnswers ("open"))
+        return nullptr;
+
+    // JUCE's type creates devices only from names of a scan of its own.
+    if (! innerHasScanned)
+    {
+        inner->scanForDevices();
+        innerHasScanned = true;
+    }
+
+    std::unique_ptr<juce::AudioIODevice> device (inner->createDevice (outputDeviceName, inputDeviceName));
+    return device != nullptr ? new GuardedJackDevice (std::move (device)) : nullptr;
+}
+
+//==============================================================================
+void GuardedAudioDeviceManager::createAudioDeviceTypes (juce::OwnedArray<juce::AudioIODeviceType>& types)
+{
+    juce::AudioDeviceManager::createAudioDeviceTypes (types);
+
+    for (int i = 0; i < types.size(); ++i)
+    {
+        if (types[i]->getTypeName() == "JACK")
+        {
+            std::unique_ptr<juce::AudioIODeviceType> jucesType (types.removeAndReturn (i));
+            types.insert (i, new GuardedJackDeviceType (std::move (jucesType)));
+            break;
+        }
+    }
+}
+
+} // namespace daw

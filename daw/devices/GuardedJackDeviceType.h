@@ -1,0 +1,89 @@
+#pragma once
+
+#include <juce_audio_devices/juce_audio_devices.h>
+
+#include <memory>
+
+namespace daw
+{
+
+/** A JACK device of JUCE's type, wrapped so that it is never deleted after its server went away.
+    JUCE's device keeps its dead client's shutdown callbacks registered with libjack, which may
+    call them (with the device's address) after the device manager has already let the device go;
+    such a device is therefore kept, closed, for the rest of the process instead of being deleted.
+    Everything else is passed straight through. */
+class GuardedJackDevice : public juce::AudioIODevice
+{
+public:
+    explicit GuardedJackDevice (std::unique_ptr<juce::AudioIODevice> jucesDevice);
+    ~GuardedJackDevice() override;
+
+    juce::AudioIODevice& getInner() const noexcept      { return *inner; }
+
+    juce::StringArray getOutputChannelNames() override  { return inner->getOutputChannelNames(); }
+    juce::StringArray getInputChannelNames() override   { return inner->getInputChannelNames(); }
+    juce::Array<double> getAvailableSampleRates() override  { return inner->getAvailableSampleRates(); }
+    juce::Array<int> getAvailableBufferSizes() override { return inner->getAvailableBufferSizes(); }
+    int getDefaultBufferSize() override                 { return inner->getDefaultBufferSize(); }
+    juce::String open (const juce::BigInteger& inputChannels, const juce::BigInteger& outputChannels,
+                       double sampleRate, int bufferSizeSamples) override;
+    void close() override;
+    bool isOpen() override                              { return inner->isOpen(); }
+    void start (juce::AudioIODeviceCallback* callback) override { inner->start (callback); }
+    void stop() override                                { inner->stop(); }
+    bool isPlaying() override                           { return inner->isPlaying(); }
+    juce::String getLastError() override                { return inner->getLastError(); }
+    int getCurrentBufferSizeSamples() override          { return inner->getCurrentBufferSizeSamples(); }
+    double getCurrentSampleRate() override              { return inner->getCurrentSampleRate(); }
+    int getCurrentBitDepth() override                   { return inner->getCurrentBitDepth(); }
+    juce::BigInteger getActiveOutputChannels() const override { return inner->getActiveOutputChannels(); }
+    juce::BigInteger getActiveInputChannels() const override  { return inner->getActiveInputChannels(); }
+    int getOutputLatencyInSamples() override            { return inner->getOutputLatencyInSamples(); }
+    int getInputLatencyInSamples() override             { return inner->getInputLatencyInSamples(); }
+    int getXRunCount() const noexcept override          { return inner->getXRunCount(); }
+
+private:
+    std::unique_ptr<juce::AudioIODevice> inner;
+    bool opened = false, closedHere = false;
+};
+
+/** The "JACK" device type, with JUCE's own type underneath, that lets libjack into this process
+    only after a child process has reached the server (JackServerProbe). When the probe finds no
+    server, fails or is missing its program, the type lists no devices and opens none, so a JACK
+    fault at start-up or on a rescan leaves the engine running without a JACK device.
+
+    Device-opening cost: one probe per scan and per device creation (a few milliseconds). */
+class GuardedJackDeviceType : public juce::AudioIODeviceType
+{
+public:
+    explicit GuardedJackDeviceType (std::unique_ptr<juce::AudioIODeviceType> jucesJackType);
+    ~GuardedJackDeviceType() override;
+
+    void scanForDevices() override;
+    juce::StringArray getDeviceNames (bool wantInputNames) const override;
+    int getDefaultDeviceIndex (bool forInput) const override;
+    int getIndexOfDevice (juce::AudioIODevice*, bool asInput) const override;
+    bool hasSeparateInputsAndOutputs() const override;
+    juce::AudioIODevice* createDevice (const juce::String& outputDeviceName,
+                                       const juce::String& inputDeviceName) override;
+
+private:
+    struct ChangeForwarder;
+
+    std::unique_ptr<juce::AudioIODeviceType> inner;
+    std::unique_ptr<ChangeForwarder> forwarder;
+    juce::StringArray inputNames, outputNames;
+    bool innerHasScanned = false;
+
+    bool serverAnswers (const char* purpose) const;
+};
+
+/** JUCE's device manager with the guarded "JACK" type in place of JUCE's own (same name, same
+    place in the list of types). */
+class GuardedAudioDeviceManager : public juce::AudioDeviceManager
+{
+public:
+    void createAudioDeviceTypes (juce::OwnedArray<juce::AudioIODeviceType>& types) override;
+};
+
+} // namespace daw
