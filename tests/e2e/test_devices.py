@@ -239,11 +239,13 @@ def test_show_settings_opens_the_dialog_and_closing_it_changes_nothing(device_en
 
     env = dict(os.environ, DISPLAY=display)
     # Escape closes a JUCE dialog; without a window manager the dialog is given the focus first.
-    subprocess.run(["xdotool", "search", "--name", "^Audio Settings$", "windowfocus", "--sync", "key", "Escape"],
-                   env=env, check=True)
-    deadline = time.monotonic() + 5
+    # The window may be listed a moment before it can take the focus, so the key is sent again
+    # until the dialog has gone.
+    deadline = time.monotonic() + 10
     while '"Audio Settings"' in top_level_titles(display) and time.monotonic() < deadline:
-        time.sleep(0.1)
+        subprocess.run(["xdotool", "search", "--name", "^Audio Settings$", "windowfocus", "--sync", "key", "Escape"],
+                       env=env, stderr=subprocess.DEVNULL, timeout=5)
+        time.sleep(0.2)
     assert '"Audio Settings"' not in top_level_titles(display)
 
     assert devices(device_engine) == before_devices
