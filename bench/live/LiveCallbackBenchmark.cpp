@@ -4,7 +4,11 @@
 // reverb, equaliser and compressor, 29 MIDI tracks routed to the synthesisers on their own
 // channels, every routed track playing a dense pattern). The floor is FluidSynth alone rendering
 // the same notes for both synthesisers, measured in the same run. Then the latency of a note
-// injected through the virtual MIDI input, in blocks.
+// injected through the virtual MIDI input, in blocks. Then the song with audio clips on its four
+// audio tracks, against it without them. Last, the cost of recording: the same song played while
+// two stereo inputs record onto two of its audio tracks (the takes written into the edit's scratch
+// folder), against it played alone, timed in turn with the blocks at the device's pace; with the
+// median, the mean and the longest time the callback took for one block on each side.
 //
 //   live_callback_bench [--runs N] [--seconds S] [--fluid FluidR3_GM.sf2]
 
@@ -13,13 +17,18 @@
 #include "SongAgainstFluidSynth.h"
 #include "daw/daw.h"
 #include "daw/devices/DeviceManager.h"
+#include "daw/devices/WaveInputDevice.h"
 #include "support/TestAudioDeviceType.h"
 #include "SongAudioClips.h"
+#include "daw/playback/EditPlaybackContext.h"
 #include "daw/playback/InputDeviceInstance.h"
 #include "daw/playback/TransportControl.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <numeric>
+#include <thread>
 
 using namespace tembrel::bench;
 
@@ -86,6 +95,126 @@ namespace
     double timeLiveCallback (const juce::File& soundFont, const std::vector<TimedMessage>& pattern, double seconds)
     {
         return timeSongCallbacks (soundFont, pattern, seconds, {}, 0.0);
+    }
+
+    /** Median, mean and longest milliseconds of one callback with the song playing. The median
+        is the callback's own cost; the mean and the longest also carry the times the thread was
+        not running (the machine may be shared). */
+    struct BlockTimes
+    {
+        double medianMs = -1.0, meanMs = -1.0, longestMs = -1.0;
+    };
+
+    /** Plays the dense song through the device callback of a device with four inputs, and with
+        `recording` records them as two stereo takes onto two of the song's audio tracks meanwhile.
+        Blocks come at the device's pace, as they would live: the take writer then has the time
+        between blocks that it would have, rather than competing with blocks run back to back. */
+    BlockTimes timeRecordingCallbacks (const juce::File& soundFont, const std::vector<TimedMessage>& pattern,
+                                       double seconds, bool recording)
+    {
+        constexpr int numInputs = 4, warmUpBlocks = 20;
+        LiveRig rig (sampleRate, blockSize, numInputs);
+        auto& edit = *rig.edit;
+
+        if (rig.device == nullptr || ! buildDenseSong (edit, soundFont, pattern, seconds))
+            return {};
+
+        auto& devices = rig.engine.getDeviceManager();
+        devices.setWaveInputPairStereo (0, true);
+        devices.setWaveInputPairStereo (1, true);
+        auto& transport = edit.getTransport();
+        transport.ensureContextAllocated();
+        auto tracks = daw::getAudioTracks (edit);
+        int armed = 0;
+
+        // Both sides route the inputs to the tracks, so that only the writing of takes differs.
+        for (int i = 0; i < devices.getNumWaveInDevices(); ++i)
+        {
+            auto* wave = devices.getWaveInDevice (i);
+            devices.setWaveInputChannelEnabled (wave->getChannelIndex(), true);
+            transport.getCurrentPlaybackContext()->syncInputsWithDevices();
+
+            if (auto* instance = edit.getCurrentInstanceForInputDevice (wave))
+            {
+                instance->setTargetTrack (*tracks[3 + i], 0, true);
+                instance->setRecordingEnabled (*tracks[3 + i], recording);
+                armed += recording && wave->isStereo() ? 1 : 0;
+            }
+        }
+
+        if (recording && armed != 2)
+        {
+            std::fprintf (stderr, "Recording: %d of the 2 stereo inputs could be armed\n", armed);
+            return {};
+        }
+
+        transport.position = 0.0;
+        edit.setRecordingPunchInOut (false);
+
+        if (recording)
+            transport.record (false, false);
+        else
+            transport.play (false);
+
+        juce::AudioBuffer<float> in (numInputs, blockSize), out (2, blockSize);
+
+        for (int ch = 0; ch < numInputs; ++ch)
+            for (int i = 0; i < blockSize; ++i)
+                in.setSample (ch, i, 0.25f * std::sin ((float) (i * (ch + 1)) * 0.01f));
+
+        // The first blocks prepare the synthesisers' voices and the takes' files; both sides get
+        // the same warm-up, untimed, so that the longest block is one of steady running.
+        for (int b = 0; b < warmUpBlocks; ++b)
+            rig.device->processBlock (in, out);
+
+        const int numBlocks = (int) (seconds * sampleRate / blockSize);
+        std::vector<double> times;
+        times.reserve ((size_t) numBlocks);
+        const auto blockDuration = std::chrono::duration_cast<std::chrono::steady_clock::duration> (
+            std::chrono::duration<double> (blockSize / sampleRate));
+        auto due = std::chrono::steady_clock::now();
+
+        for (int b = 0; b < numBlocks; ++b)
+        {
+            due += blockDuration;
+            const auto before = juce::Time::getMillisecondCounterHiRes();
+            rig.device->processBlock (in, out);
+            times.push_back (juce::Time::getMillisecondCounterHiRes() - before);
+            std::this_thread::sleep_until (due);
+        }
+
+        const bool recorded = transport.isRecording();
+        transport.stop (false, true);
+
+        if (recording && (! recorded || tracks[3]->getClips().isEmpty() || tracks[4]->getClips().isEmpty()))
+        {
+            std::fprintf (stderr, "Recording: the takes did not become clips (recording %d, clips %d and %d)\n",
+                          (int) recorded, tracks[3]->getClips().size(), tracks[4]->getClips().size());
+            return {};
+        }
+
+        return { median (times), std::accumulate (times.begin(), times.end(), 0.0) / numBlocks,
+                 *std::max_element (times.begin(), times.end()) };
+    }
+
+    /** Over several runs of one side: the medians of the runs' medians and means, and the longest
+        block of all. */
+    BlockTimes summariseRuns (const std::vector<BlockTimes>& runs)
+    {
+        std::vector<double> medians, means;
+        double longest = 0.0;
+
+        for (auto& run : runs)
+        {
+            if (run.medianMs < 0.0)
+                return {};
+
+            medians.push_back (run.medianMs);
+            means.push_back (run.meanMs);
+            longest = std::max (longest, run.longestMs);
+        }
+
+        return { median (medians), median (means), longest };
     }
 
     /** Blocks from injecting a note on (between two callbacks) to the block with its first audible
@@ -176,5 +305,20 @@ int main (int argc, char** argv)
     std::printf ("    callback without clips: %7.3f ms, with clips: %7.3f ms, ratio %.3f; read-ahead misses: %d\n",
                  plainMedians.first, plainMedians.second, plainMedians.second / plainMedians.first, underrunsWithoutEffects);
 
-    return liveMs > 0.0 && latency.first > 0 && files.size() == 4 && clipMedians.second > 0.0 ? 0 : 1;
+    // Recording: playback alone is the baseline, timed in turn with playback while recording.
+    const auto recordingRuns = figuresTakenInTurn (options.runs,
+        [&] { return timeRecordingCallbacks (options.soundFont, pattern, options.seconds, false); },
+        [&] { return timeRecordingCallbacks (options.soundFont, pattern, options.seconds, true); });
+    const auto alone = summariseRuns (recordingRuns.first), recording = summariseRuns (recordingRuns.second);
+
+    std::printf ("  recording two stereo inputs onto two audio tracks while the song plays, blocks at the device's pace:\n");
+    std::printf ("    song playing alone:           median %7.3f ms, mean %7.3f ms per block, longest block %7.3f ms\n",
+                 alone.medianMs, alone.meanMs, alone.longestMs);
+    std::printf ("    song playing while recording: median %7.3f ms, mean %7.3f ms per block, longest block %7.3f ms\n",
+                 recording.medianMs, recording.meanMs, recording.longestMs);
+    std::printf ("    ratio recording / alone: median %.3f, mean %.3f (goal: at most 1.10)\n",
+                 recording.medianMs / alone.medianMs, recording.meanMs / alone.meanMs);
+
+    return liveMs > 0.0 && latency.first > 0 && files.size() == 4 && clipMedians.second > 0.0
+           && alone.medianMs > 0.0 && recording.medianMs > 0.0 ? 0 : 1;
 }

@@ -8,20 +8,28 @@
 namespace tembrel::bench
 {
 
-/** Times the baseline and then the measured side, `runs` times in turn, so that both see the same
-    page cache and machine load. Each side returns one figure; gives the medians (baseline, measured). */
+/** Runs the baseline and then the measured side, `runs` times in turn, so that both see the same
+    page cache and machine load. Gives what each run of each side returned (baseline, measured). */
 template <typename Baseline, typename Measured>
-std::pair<double, double> mediansTakenInTurn (int runs, Baseline&& baseline, Measured&& measured)
+auto figuresTakenInTurn (int runs, Baseline&& baseline, Measured&& measured)
 {
-    std::vector<double> baselineFigures, measuredFigures;
+    std::pair<std::vector<decltype (baseline())>, std::vector<decltype (measured())>> figures;
 
     for (int i = 0; i < runs; ++i)
     {
-        baselineFigures.push_back (baseline());
-        measuredFigures.push_back (measured());
+        figures.first.push_back (baseline());
+        figures.second.push_back (measured());
     }
 
-    return { median (std::move (baselineFigures)), median (std::move (measuredFigures)) };
+    return figures;
+}
+
+/** As figuresTakenInTurn, where each side returns one figure; gives the medians (baseline, measured). */
+template <typename Baseline, typename Measured>
+std::pair<double, double> mediansTakenInTurn (int runs, Baseline&& baseline, Measured&& measured)
+{
+    auto figures = figuresTakenInTurn (runs, baseline, measured);
+    return { median (std::move (figures.first)), median (std::move (figures.second)) };
 }
 
 /** Round-trip times of two sides, gathered in alternating blocks. */
