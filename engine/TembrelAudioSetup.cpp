@@ -126,13 +126,15 @@ juce::Result Tembrel::setDevices (const juce::String* audioInput, const juce::St
                                   const juce::String* midiInput, const juce::String* midiPlayback,
                                   bool allMidiInputs)
 {
+    // A text rather than a code: besides noAudioHost, the device manager's own refusals are passed
+    // on to the client as the error.
     const auto error = callOnMessageThread ([&]() -> juce::String
     {
         auto& manager = getAudioDeviceManager();
         auto* type = manager.getCurrentDeviceTypeObject();
 
         if (type == nullptr)
-            return "noAudioHost";
+            return errorText (ErrorCode::noAudioHost);
 
         auto setup = manager.getAudioDeviceSetup();
         bool audioChanged = false, midiChanged = false;

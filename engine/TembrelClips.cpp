@@ -5,6 +5,7 @@
 #include "engine/clips/MidiSequenceClips.h"
 #include "engine/layout/TrackProperties.h"
 #include "engine/midi/FirstMidiChannel.h"
+#include "protocol/ErrorCodes.h"
 
 #include "daw/model/Edit.h"
 
@@ -178,12 +179,12 @@ juce::Result Tembrel::insertSongClip (TrackId trackId, const juce::File& audioFi
         auto* track = getTrackById (trackId);
 
         if (track == nullptr)
-            return juce::Result::fail ("badTrack");
+            return errorResult (ErrorCode::badTrack);
 
         auto clip = insertAudioFileClip (*track, audioFile, position + leadInSeconds);
 
         if (clip == nullptr)
-            return juce::Result::fail ("couldNotLoadAudioFile");
+            return errorResult (ErrorCode::couldNotLoadAudioFile);
 
         if (! name.empty())
             clip->setName (juce::String (name));
@@ -201,14 +202,14 @@ juce::Result Tembrel::insertSongClip (TrackId trackId, const juce::ValueTree& cl
         auto* track = getTrackById (trackId);
 
         if (track == nullptr)
-            return juce::Result::fail ("badTrack");
+            return errorResult (ErrorCode::badTrack);
 
         const double editStart = position + leadInSeconds;
         auto clip = canInsertClipState (clipState, editStart) ? insertClipState (*track, clipState, name, editStart, length)
                                                               : nullptr;
 
         if (clip == nullptr)
-            return juce::Result::fail ("couldNotInsertClip");
+            return errorResult (ErrorCode::couldNotInsertClip);
 
         // A MIDI clip plays on its track's channel of the synthesiser, as every MIDI clip of the
         // song does once the tracks are routed; on another channel it would sound with another
@@ -229,12 +230,12 @@ juce::Result Tembrel::insertSongClip (TrackId trackId, juce::MidiMessageSequence
         auto* track = getTrackById (trackId);
 
         if (track == nullptr)
-            return juce::Result::fail ("badTrack");
+            return errorResult (ErrorCode::badTrack);
 
         auto clip = insertMidiSequenceClip (*track, sequence, name, position + leadInSeconds, deleteExistingClips);
 
         if (clip == nullptr)
-            return juce::Result::fail ("couldNotInsertClip");
+            return errorResult (ErrorCode::couldNotInsertClip);
 
         int channel = getTrackMidiChannel (track);
 

@@ -9,33 +9,35 @@
 #include "daw/devices/MidiInputDevice.h"
 #include "daw/playback/WaveInputDeviceInstance.h"
 
+#include <optional>
+
 namespace
 {
     /** The first check of both recordings, on the calling thread from the contexts' flags: both
-        edits must exist and neither may record or play. Empty when recording may go on. */
-    std::string checkContextsIdle (const EditWrapper* listener, const EditWrapper* song)
+        edits must exist and neither may record or play. None when recording may go on. */
+    std::optional<ErrorCode> checkContextsIdle (const EditWrapper* listener, const EditWrapper* song)
     {
         if (listener == nullptr || song == nullptr)
-            return "noContext";
+            return ErrorCode::noContext;
 
         if (listener->recording.load() || song->recording.load())
-            return "alreadyRecording";
+            return ErrorCode::alreadyRecording;
 
         if (listener->playing.load() || song->playing.load())
-            return "alreadyPlaying";
+            return ErrorCode::alreadyPlaying;
 
         return {};
     }
 
     /** The same check again on the message thread, from the edit's own transport, which the
         window's buttons may have changed since. */
-    std::string checkTransportIdle (daw::TransportControl& transport)
+    std::optional<ErrorCode> checkTransportIdle (daw::TransportControl& transport)
     {
         if (transport.isRecording())
-            return "alreadyRecording";
+            return ErrorCode::alreadyRecording;
 
         if (transport.isPlaying())
-            return "alreadyPlaying";
+            return ErrorCode::alreadyPlaying;
 
         return {};
     }
@@ -47,31 +49,31 @@ std::string Tembrel::listenerRecord (const Position& preroll)
 {
     const auto refusal = checkContextsIdle (listenerEdit.get(), songEdit.get());
 
-    if (! refusal.empty())
-        return errorReply (refusal);
+    if (refusal.has_value())
+        return errorReply (*refusal);
 
     return callOnMessageThread ([this, preroll]() -> std::string
     {
         auto& edit = *listenerEdit;
         auto& transport = edit.getTransport();
 
-        if (auto busy = checkTransportIdle (transport); ! busy.empty())
-            return errorReply (busy);
+        if (auto busy = checkTransportIdle (transport); busy.has_value())
+            return errorReply (*busy);
 
         const double p = toSeconds (preroll, edit);
 
-        if (auto bad = checkListenerPreroll (p); ! bad.empty())
-            return errorReply (bad);
+        if (auto bad = checkListenerPreroll (p); bad.has_value())
+            return errorReply (*bad);
 
         auto* track = getListenerTrack (TrackKind::audio);
 
         if (track == nullptr)
-            return errorReply ("noInput");
+            return errorReply (ErrorCode::noInput);
 
         const auto instances = getTrackInputDeviceInstances (*track, edit);
 
         if (instances.empty())
-            return errorReply ("noInput");
+            return errorReply (ErrorCode::noInput);
 
         transport.position = leadInSeconds - p;
 
@@ -115,22 +117,22 @@ std::string Tembrel::songRecordMidi (TrackId trackId, const Position& start, con
 {
     const auto refusal = checkContextsIdle (listenerEdit.get(), songEdit.get());
 
-    if (! refusal.empty())
-        return errorReply (refusal);
+    if (refusal.has_value())
+        return errorReply (*refusal);
 
     return callOnMessageThread ([this, trackId, start, end, preroll]() -> std::string
     {
         auto& edit = *songEdit;
         auto& transport = edit.getTransport();
 
-        if (auto busy = checkTransportIdle (transport); ! busy.empty())
-            return errorReply (busy);
+        if (auto busy = checkTransportIdle (transport); busy.has_value())
+            return errorReply (*busy);
 
         // A track id that names no song track is refused before anything changes.
         auto* track = getTrackById (trackId);
 
         if (track == nullptr)
-            return errorReply ("badTrack");
+            return errorReply (ErrorCode::badTrack);
 
         edit.ensurePlaybackContext();
 
@@ -141,7 +143,7 @@ std::string Tembrel::songRecordMidi (TrackId trackId, const Position& start, con
                 virtualInstance->setTargetTrack (*track, 0, true);
 
         if (getTrackInputDeviceInstance (*track, edit) == nullptr)
-            return errorReply ("noInput");
+            return errorReply (ErrorCode::noInput);
 
         auto tp = makeTempoPosition (start, edit);
         advanceTempoPosition (tp, { leadInSeconds, TimeUnit::seconds });
@@ -157,7 +159,7 @@ std::string Tembrel::songRecordMidi (TrackId trackId, const Position& start, con
         }
 
         if (d >= f)
-            return errorReply ("endBeforeStart");
+            return errorReply (ErrorCode::endBeforeStart);
 
         track->deleteRegion (daw::TimeRange::between (d, f));
         transport.position = g;

@@ -4,9 +4,12 @@
 #include "engine/layout/TrackProperties.h"
 #include "engine/midi/ChannelSettingMessages.h"
 #include "engine/settings/TrackSettings.h"
+#include "protocol/ErrorCodes.h"
 
 #include "daw/model/Edit.h"
 #include "daw/model/EditUtilities.h"
+
+#include <optional>
 
 /*  Tempo and song-track settings. MIDI and backing tracks make no sound of their own, so their
     level, pan, program and tuning travel as MIDI to the synthesiser that plays them; the click
@@ -39,7 +42,7 @@ namespace
     /** Runs apply on the track's last plugin of the type named by the key, when the settings
         hold an object under the key; a missing plugin is logged and refused. */
     template <typename PluginType, typename Apply>
-    juce::String applyToPlugin (daw::AudioTrack& track, TrackId id, const RequestValue& settings,
+    std::optional<ErrorCode> applyToPlugin (daw::AudioTrack& track, TrackId id, const RequestValue& settings,
                                 const char* key, const char* what, Apply&& apply)
     {
         auto value = settings[key];
@@ -52,7 +55,7 @@ namespace
         if (plugin == nullptr)
         {
             juce::Logger::writeToLog (noPluginText (id, what));
-            return "noSuchPlugin";
+            return ErrorCode::noSuchPlugin;
         }
 
         apply (*plugin, value);
@@ -86,21 +89,21 @@ bool Tembrel::setListenerTempo (double bpm)
 
 juce::Result Tembrel::updateSongTrack (TrackId id, const RequestValue& settings)
 {
-    const auto error = callOnMessageThread ([&]() -> juce::String
+    const auto error = callOnMessageThread ([&]() -> std::optional<ErrorCode>
     {
         auto* track = getTrackById (id);
 
         if (track == nullptr)
         {
             juce::Logger::writeToLog ("updateSongTrack: bad track " + juce::String (id));
-            return "badTrack";
+            return ErrorCode::badTrack;
         }
 
         const int channel = getTrackMidiChannel (track);
         const bool audio = isSongAudioTrack (id);
 
         if (! audio && channel == 0)
-            return "noChannelAssigned";
+            return ErrorCode::noChannelAssigned;
 
         if (auto volume = settings["volume"]; volume.isNumber())
         {
@@ -127,7 +130,7 @@ juce::Result Tembrel::updateSongTrack (TrackId id, const RequestValue& settings)
             const int p = program.getInteger();
 
             if (p < 0 || p > 127)
-                return "badProgram";
+                return ErrorCode::badProgram;
 
             track->injectLiveMidiMessage (juce::MidiMessage::programChange (channel, p), 0);
         }
@@ -137,7 +140,7 @@ juce::Result Tembrel::updateSongTrack (TrackId id, const RequestValue& settings)
             const double hertz = a.getNumber();
 
             if (hertz < 400.0 || hertz > 500.0)
-                return "badA";
+                return ErrorCode::badA;
 
             const auto tuning = ChannelTuning::forFrequencyOfA (hertz);
             juce::Logger::writeToLog ("f0 " + juce::String (tuning.noteNumber) + " " + juce::String (tuning.coarse));
@@ -149,7 +152,7 @@ juce::Result Tembrel::updateSongTrack (TrackId id, const RequestValue& settings)
             const bool drum = equalsString (mode, "drum");
 
             if (! drum && ! equalsString (mode, "normal"))
-                return "badMode";
+                return ErrorCode::badMode;
 
             if (setDrumTrack (*track, drum))
                 routeMidiTracksToSynths();
@@ -170,16 +173,16 @@ juce::Result Tembrel::updateSongTrack (TrackId id, const RequestValue& settings)
         if (! audio)
             return {};
 
-        if (auto e = applyToPlugin<daw::ReverbPlugin> (*track, id, settings, "reverb", "reverb", setReverbParams); e.isNotEmpty())
+        if (auto e = applyToPlugin<daw::ReverbPlugin> (*track, id, settings, "reverb", "reverb", setReverbParams); e.has_value())
             return e;
 
-        if (auto e = applyToPlugin<daw::CompressorPlugin> (*track, id, settings, "compressor", "compressor", setCompressorParams); e.isNotEmpty())
+        if (auto e = applyToPlugin<daw::CompressorPlugin> (*track, id, settings, "compressor", "compressor", setCompressorParams); e.has_value())
             return e;
 
         return applyToPlugin<daw::EqualiserPlugin> (*track, id, settings, "eq", "eq", setEqualiserParams);
     });
 
-    return error.isEmpty() ? juce::Result::ok() : juce::Result::fail (error);
+    return error.has_value() ? errorResult (*error) : juce::Result::ok();
 }
 
 void Tembrel::dumpSongTracks()

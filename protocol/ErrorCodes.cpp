@@ -37,8 +37,11 @@ const char* errorText (ErrorCode code)
         case ErrorCode::badA:                    return "badA";
         case ErrorCode::badMode:                 return "badMode";
         case ErrorCode::noSuchPlugin:            return "noSuchPlugin";
+        case ErrorCode::couldNotLoadAudioFile:   return "couldNotLoadAudioFile";
+        case ErrorCode::couldNotInsertClip:      return "couldNotInsertClip";
         case ErrorCode::bounceFailed:            return "bounceFailed";
         case ErrorCode::noSuchHost:              return "noSuchHost";
+        case ErrorCode::noAudioHost:             return "noAudioHost";
     }
 
     jassertfalse;

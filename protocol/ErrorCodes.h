@@ -49,9 +49,14 @@ enum class ErrorCode
     badMode,
     noSuchPlugin,
 
+    // Song clips
+    couldNotLoadAudioFile,  // the audio file could not be made into a clip
+    couldNotInsertClip,
+
     // Rendering and audio host
     bounceFailed,
-    noSuchHost
+    noSuchHost,
+    noAudioHost             // no audio host is current, so no device can be chosen
 };
 
 /** The code as it is written in a reply, e.g. "badStatus". */

@@ -1,13 +1,13 @@
 #include "engine/recording/RecordingReplies.h"
 #include "protocol/JsonQuote.h"
 
-std::string checkListenerPreroll (double seconds)
+std::optional<ErrorCode> checkListenerPreroll (double seconds)
 {
     if (seconds > maxListenerPrerollSeconds)
-        return "tooLargePreroll";
+        return ErrorCode::tooLargePreroll;
 
     if (seconds < 0.0)
-        return "tooSmallPreroll";
+        return ErrorCode::tooSmallPreroll;
 
     return {};
 }

@@ -9,7 +9,7 @@ namespace
 {
     std::string boolReply (bool done)
     {
-        return done ? okReply() : errorReply ("unknownError");
+        return done ? okReply() : errorReply (ErrorCode::unknownError);
     }
 
     std::string readListenerKind (const RequestValue& request, TrackKind& kind)
@@ -41,7 +41,7 @@ namespace
                 return refusal;
 
             if (! engine.insertListenerClip (kind, clip.state, readClipName (request), clip.position, clip.length))
-                return errorReply ("unknownError");
+                return errorReply (ErrorCode::unknownError);
 
             return {};
         }
@@ -58,7 +58,7 @@ namespace
                 return refusal;
 
             if (! engine.insertListenerClip (kind, file, readClipName (request), position))
-                return errorReply ("unknownError");
+                return errorReply (ErrorCode::unknownError);
         }
 
         return {};
@@ -71,7 +71,7 @@ std::string clearSongClipsCommand (Tembrel& engine, const RequestValue& request)
     TrackId id = 0;
 
     if (! parseTrackId (track, id, true))
-        return errorReplyWithField ("badTrack", "track", track);
+        return errorReplyWithField (ErrorCode::badTrack, "track", track);
 
     return boolReply (engine.clearSongClips (id));
 }
@@ -98,7 +98,7 @@ std::string insertListenerClipCommand (Tembrel& engine, const RequestValue& requ
             return refusal;
 
         if (! engine.insertListenerClip (TrackKind::audio, file, readClipName (request), numberOr (request["pos"], 0.0)))
-            return errorReply ("unknownError");
+            return errorReply (ErrorCode::unknownError);
     }
 
     if (! ran)

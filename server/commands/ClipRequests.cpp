@@ -81,12 +81,12 @@ std::string readClipStateRequest (const RequestValue& request, ClipStateRequest&
     auto state = juce::ValueTree::fromXml (textOf (request["clip"]));
 
     if (! state.isValid())
-        return errorReply ("invalidClip");
+        return errorReply (ErrorCode::invalidClip);
 
     auto length = request["length"];
 
     if (! state.hasProperty ("length") && ! length.isNumber())
-        return errorReply ("unspecifiedClipLength");
+        return errorReply (ErrorCode::unspecifiedClipLength);
 
     out.state = state;
     out.position = numberOr (request["pos"], state.hasProperty ("start") ? (double) state.getProperty ("start") : 0.0);
@@ -101,7 +101,7 @@ std::string readMidiFileParam (const RequestValue& request, juce::MidiFile& out)
     if (! readStandardMidiFile (base64Decode (request["midi"].toStdString()), out, reason))
     {
         juce::Logger::writeToLog ("badMidiData: " + juce::String (reason));
-        return errorReply ("badMidiData");
+        return errorReply (ErrorCode::badMidiData);
     }
 
     return {};
@@ -129,7 +129,7 @@ std::string readSongTrackParam (const RequestValue& request, TrackId& out)
     auto track = request["track"];
 
     if (! parseTrackId (track, out, false))
-        return errorReplyWithField ("badTrack", "track", track);
+        return errorReplyWithField (ErrorCode::badTrack, "track", track);
 
     return {};
 }
@@ -143,13 +143,13 @@ std::string readSongMidiSequence (const RequestValue& request, const juce::MidiF
     if (file.getNumTracks() <= trackIndex)
     {
         juce::Logger::writeToLog ("badMidiData: the file has no track to insert");
-        return errorReply ("badMidiData");
+        return errorReply (ErrorCode::badMidiData);
     }
 
     TimeUnit unit = TimeUnit::beats;
 
     if (! parseTimeUnit (request["unit"], unit, TimeUnit::beats))
-        return errorReply ("badUnit");
+        return errorReply (ErrorCode::badUnit);
 
     out = *file.getTrack (trackIndex);
 
@@ -210,7 +210,7 @@ std::string readTempoSequenceRequest (const RequestValue& request, juce::ValueTr
     auto state = juce::ValueTree::fromXml (textOf (xml));
 
     if (! state.hasType ("TEMPOSEQUENCE") || ! hasUsableSettings (state))
-        return errorReply ("invalidTempoSequence");
+        return errorReply (ErrorCode::invalidTempoSequence);
 
     out = state;
     return {};

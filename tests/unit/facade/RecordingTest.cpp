@@ -54,10 +54,17 @@ namespace
 
 TEST (RecordingReplies, PrerollLimitsAndTheReplyText)
 {
-    EXPECT_EQ (checkListenerPreroll (0.0), "");
-    EXPECT_EQ (checkListenerPreroll (4.0), "");
-    EXPECT_EQ (checkListenerPreroll (4.001), "tooLargePreroll");
-    EXPECT_EQ (checkListenerPreroll (-0.5), "tooSmallPreroll");
+    // The refusal's text as a reply carries it; empty for an accepted pre-roll.
+    auto prerollRefusal = [] (double seconds)
+    {
+        const auto code = checkListenerPreroll (seconds);
+        return code.has_value() ? std::string (errorText (*code)) : std::string();
+    };
+
+    EXPECT_EQ (prerollRefusal (0.0), "");
+    EXPECT_EQ (prerollRefusal (4.0), "");
+    EXPECT_EQ (prerollRefusal (4.001), "tooLargePreroll");
+    EXPECT_EQ (prerollRefusal (-0.5), "tooSmallPreroll");
 
     EXPECT_EQ (listenerRecordReply ({ "/a/x.wav", "C:\\b\\y.wav" }, 0.5),
                "{\"result\": \"ok\",\"files\": [\"/a/x.wav\",\"C:\\\\b\\\\y.wav\"],\"startOffset\":0.500000}");

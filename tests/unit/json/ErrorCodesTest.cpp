@@ -9,7 +9,7 @@
 
 namespace
 {
-    constexpr int lastCode = (int) ErrorCode::noSuchHost;
+    constexpr int lastCode = (int) ErrorCode::noAudioHost;
 
     TEST (ErrorCodes, EveryCodeHasItsOwnCamelCaseText)
     {
