@@ -4,7 +4,7 @@ namespace daw
 {
 
 Plugin::Plugin (const PluginCreationInfo& info)
-    : edit (info.edit), state (info.state)
+    : edit (info.edit), host (info.host), state (info.state)
 {
     enabledForAudio = isEnabled();
     state.addListener (&enabledWatcher);

@@ -12,14 +12,17 @@ namespace daw
 {
 
 class Edit;
+class PluginHost;
 
-/** Everything a plugin constructor gets: the edit it lives in (null only in tests that run a
-    plugin on its own) and its state tree (type "PLUGIN"). */
+/** Everything a plugin constructor gets: the edit it lives in and the services that edit offers
+    the plugin (both null only for a plugin run on its own, as in tests) and its state tree (type
+    "PLUGIN"). */
 struct PluginCreationInfo
 {
     Edit* edit = nullptr;
     juce::ValueTree state;
     bool isNewPlugin = true;
+    PluginHost* host = nullptr;
 };
 
 /** Base of every plugin: built-in effects, the volume/pan and level plugins and the SoundFont
@@ -93,6 +96,8 @@ public:
     int getNumInitialisations() const                { return numInitialisations; }
 
     Edit* const edit;
+    /** The edit's services as the plugins may use them (the same object as the edit, when set). */
+    PluginHost* const host;
     juce::ValueTree state;
 
     // Declared after edit, which its constructor reads.

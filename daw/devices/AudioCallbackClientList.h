@@ -1,6 +1,6 @@
 #pragma once
 
-#include "daw/devices/AudioCallbackClient.h"
+#include "daw/AudioCallbackClient.h"
 #include "daw/devices/AudioBlockGuard.h"
 
 #include <array>

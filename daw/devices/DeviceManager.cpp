@@ -62,6 +62,14 @@ void DeviceManager::removeAudioCallbackClient (AudioCallbackClient* client)
         client->released();
 }
 
+juce::StringArray DeviceManager::getOpenDeviceChannelNames (bool inputs)
+{
+    if (auto* device = deviceManager.getCurrentAudioDevice())
+        return inputs ? device->getInputChannelNames() : device->getOutputChannelNames();
+
+    return {};
+}
+
 double DeviceManager::getSampleRate() const
 {
     if (auto* device = deviceManager.getCurrentAudioDevice())

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "daw/PluginHost.h"
 #include "daw/PropertyStorage.h"
-#include "daw/devices/AudioCallbackClient.h"
+#include "daw/AudioCallbackClient.h"
 #include "daw/devices/AudioCallbackClientList.h"
 #include "daw/devices/DeviceLossWatch.h"
 #include "daw/devices/GuardedJackDeviceType.h"
@@ -25,6 +26,7 @@ namespace daw
     It broadcasts a change (asynchronously) whenever the set of input devices or their enabled or
     monitoring state changes, and whenever the JUCE device manager itself broadcasts one. */
 class DeviceManager : public juce::ChangeBroadcaster,
+                      public PluginDeviceAccess,
                       private juce::ChangeListener,
                       private juce::AudioIODeviceCallback,
                       private juce::MidiInputCallback,
@@ -39,8 +41,12 @@ public:
     /** Registers or removes a client of the audio callback (message thread). A client added while
         a device runs is prepared first; a removed one is no longer processed when this returns and
         is then told it was released. */
-    void addAudioCallbackClient (AudioCallbackClient*);
-    void removeAudioCallbackClient (AudioCallbackClient*);
+    void addAudioCallbackClient (AudioCallbackClient*) override;
+    void removeAudioCallbackClient (AudioCallbackClient*) override;
+
+    // PluginDeviceAccess
+    juce::StringArray getOpenDeviceChannelNames (bool inputs) override;
+    juce::ChangeBroadcaster& getDeviceChangeBroadcaster() override      { return *this; }
 
     /** Sample rate and block size of the open device, 0 when no device is open. */
     double getSampleRate() const;

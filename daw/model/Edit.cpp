@@ -2,6 +2,7 @@
 #include "daw/model/AudioTrack.h"
 #include "daw/model/EditUtilities.h"
 #include "daw/engine/Engine.h"
+#include "daw/devices/DeviceManager.h"
 #include "daw/plugins/FaderLaw.h"
 #include "daw/plugins/VolumeAndPanPlugin.h"
 
@@ -121,6 +122,21 @@ void Edit::findHighestItemID (const juce::ValueTree& v)
 
     for (auto child : v)
         findHighestItemID (child);
+}
+
+juce::ValueTree Edit::getAuxBusNames() const
+{
+    return state.getChildWithName ("AUXBUSNAMES");
+}
+
+juce::ValueTree Edit::getOrCreateAuxBusNames()
+{
+    return state.getOrCreateChildWithName ("AUXBUSNAMES", nullptr);
+}
+
+PluginDeviceAccess* Edit::getDeviceAccess()
+{
+    return &engine.getDeviceManager();
 }
 
 EditItemID Edit::createNewItemID()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "daw/EditItemID.h"
+#include "daw/PluginHost.h"
 #include "daw/Selectable.h"
 #include "daw/TimeTypes.h"
 #include "daw/tempo/TempoSequence.h"
@@ -31,6 +32,7 @@ enum class TimecodeType
 /** A multitrack arrangement. Its value tree ("EDIT") is the single source of truth; tracks, clips
     and plugins are message-thread objects wrapping their parts of it. */
 class Edit : public Selectable,
+             public PluginHost,
              private TempoSequenceOwner
 {
 public:
@@ -85,6 +87,12 @@ public:
     void pluginChanged (Plugin& p)                      { p.hasChangedSinceFlush = true; }
     /** Writes a changed plugin's own state into the edit. */
     void flushPluginStateIfNeeded (Plugin&);
+
+    // PluginHost: what the plugins below the model may use of the edit and its engine.
+    juce::ValueTree getAuxBusNames() const override;
+    juce::ValueTree getOrCreateAuxBusNames() override;
+    std::function<juce::File (const juce::String&)> getFilePathResolver() const override   { return filePathResolver; }
+    PluginDeviceAccess* getDeviceAccess() override;
 
     /** A new id unique within this edit. */
     EditItemID createNewItemID();

@@ -12,7 +12,7 @@ Plugin::Ptr PluginCache::createNewPlugin (const juce::String& type, const juce::
     if (! edit.engine.getPluginManager().isTypeRegistered (type))
         return {};
 
-    if (auto p = edit.engine.getPluginManager().createPlugin ({ &edit, createNewPluginState (type), true }))
+    if (auto p = edit.engine.getPluginManager().createPlugin ({ &edit, createNewPluginState (type), true, &edit }))
     {
         plugins.add (p);
         return p;
@@ -36,7 +36,7 @@ Plugin::Ptr PluginCache::getOrCreatePluginFor (const juce::ValueTree& v)
         if (p->state == v)
             return p;
 
-    if (auto p = edit.engine.getPluginManager().createPlugin ({ &edit, v, false }))
+    if (auto p = edit.engine.getPluginManager().createPlugin ({ &edit, v, false, &edit }))
     {
         plugins.add (p);
         return p;

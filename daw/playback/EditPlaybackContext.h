@@ -1,7 +1,7 @@
 #pragma once
 
 #include "daw/devices/AudioBlockGuard.h"
-#include "daw/devices/AudioCallbackClient.h"
+#include "daw/AudioCallbackClient.h"
 #include "daw/playback/EditRenderer.h"
 #include "daw/playback/PlayHead.h"
 

@@ -1,5 +1,4 @@
 #include "daw/plugins/AuxBusNames.h"
-#include "daw/model/Edit.h"
 
 namespace daw
 {
@@ -9,11 +8,11 @@ namespace
     juce::Identifier busProperty (int busNum)    { return juce::Identifier ("bus" + juce::String (busNum)); }
 }
 
-juce::String getAuxBusName (const Edit* edit, int busNum)
+juce::String getAuxBusName (const PluginHost* host, int busNum)
 {
-    if (edit != nullptr)
+    if (host != nullptr)
     {
-        const auto name = edit->state.getChildWithName ("AUXBUSNAMES")[busProperty (busNum)].toString();
+        const auto name = host->getAuxBusNames()[busProperty (busNum)].toString();
 
         if (name.isNotEmpty())
             return name;
@@ -22,9 +21,9 @@ juce::String getAuxBusName (const Edit* edit, int busNum)
     return "Bus " + juce::String (busNum + 1);
 }
 
-void setAuxBusName (Edit& edit, int busNum, const juce::String& name)
+void setAuxBusName (PluginHost& host, int busNum, const juce::String& name)
 {
-    auto names = edit.state.getOrCreateChildWithName ("AUXBUSNAMES", nullptr);
+    auto names = host.getOrCreateAuxBusNames();
 
     if (name.isEmpty())
         names.removeProperty (busProperty (busNum), nullptr);

@@ -1,15 +1,13 @@
 #pragma once
 
-#include <juce_data_structures/juce_data_structures.h>
+#include "daw/PluginHost.h"
 
 namespace daw
 {
 
-class Edit;
-
 /** The name of an aux bus, kept in the edit's "AUXBUSNAMES" tree as the property "bus<N>" (N
-    0-based); a bus without a name is "Bus <N + 1>". */
-juce::String getAuxBusName (const Edit*, int busNum);
-void setAuxBusName (Edit&, int busNum, const juce::String& name);
+    0-based); a bus without a name (or without a host to ask) is "Bus <N + 1>". */
+juce::String getAuxBusName (const PluginHost*, int busNum);
+void setAuxBusName (PluginHost&, int busNum, const juce::String& name);
 
 } // namespace daw

@@ -17,7 +17,7 @@ AuxReturnPlugin::~AuxReturnPlugin() = default;
 
 juce::String AuxReturnPlugin::getName() const
 {
-    return "Return: " + getAuxBusName (edit, getBusNumber());
+    return "Return: " + getAuxBusName (host, getBusNumber());
 }
 
 void AuxReturnPlugin::setBusNumber (int n)    { busNum.set ((float) n); }

@@ -21,7 +21,7 @@ AuxSendPlugin::~AuxSendPlugin() = default;
 
 juce::String AuxSendPlugin::getName() const
 {
-    return "Send: " + getAuxBusName (edit, getBusNumber());
+    return "Send: " + getAuxBusName (host, getBusNumber());
 }
 
 void AuxSendPlugin::setBusNumber (int n)    { busNum.set ((float) n); }

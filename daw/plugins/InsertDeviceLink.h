@@ -1,6 +1,6 @@
 #pragma once
 
-#include "daw/devices/AudioCallbackClient.h"
+#include "daw/AudioCallbackClient.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

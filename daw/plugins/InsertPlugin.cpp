@@ -1,7 +1,4 @@
 #include "daw/plugins/InsertPlugin.h"
-#include "daw/devices/DeviceManager.h"
-#include "daw/engine/Engine.h"
-#include "daw/model/Edit.h"
 
 namespace daw
 {
@@ -14,10 +11,12 @@ InsertPlugin::InsertPlugin (const PluginCreationInfo& info)
       outputWatcher (state, "outputDevice", [this] { connectChannels(); }),
       inputWatcher (state, "inputDevice", [this] { connectChannels(); })
 {
-    if (edit != nullptr)
+    if (host != nullptr)
+        devices = host->getDeviceAccess();
+
+    if (devices != nullptr)
     {
-        devices = &edit->engine.getDeviceManager();
-        devices->addChangeListener (this);
+        devices->getDeviceChangeBroadcaster().addChangeListener (this);
         devices->addAudioCallbackClient (&link);
     }
 
@@ -29,7 +28,7 @@ InsertPlugin::~InsertPlugin()
     if (devices != nullptr)
     {
         devices->removeAudioCallbackClient (&link);
-        devices->removeChangeListener (this);
+        devices->getDeviceChangeBroadcaster().removeChangeListener (this);
     }
 }
 
@@ -70,11 +69,8 @@ void InsertPlugin::connectChannels()
 
     if (devices != nullptr)
     {
-        if (auto* device = devices->deviceManager.getCurrentAudioDevice())
-        {
-            outputs = device->getOutputChannelNames();
-            inputs = device->getInputChannelNames();
-        }
+        outputs = devices->getOpenDeviceChannelNames (false);
+        inputs = devices->getOpenDeviceChannelNames (true);
     }
 
     link.setChannels (findChannel (outputs, getOutputDevice(), "Output"), findChannel (inputs, getInputDevice(), "Input"));

@@ -1,13 +1,12 @@
 #pragma once
 
+#include "daw/PluginHost.h"
 #include "daw/plugins/BuiltInPlugin.h"
 #include "daw/plugins/InsertDeviceLink.h"
 #include "daw/plugins/StateWatcher.h"
 
 namespace daw
 {
-
-class DeviceManager;
 
 /** A hardware insert: the track's audio goes out to the output channels named `outputDevice` and
     what comes back on the input channels named `inputDevice` replaces it. A name is a channel
@@ -47,7 +46,7 @@ public:
 
 private:
     InsertDeviceLink link;
-    DeviceManager* devices = nullptr;
+    PluginDeviceAccess* devices = nullptr;
     StateWatcher outputWatcher, inputWatcher;
 
     void connectChannels();

@@ -1,6 +1,6 @@
 #include "daw/plugins/SamplerPlugin.h"
 #include "daw/plugins/MidiSplitRendering.h"
-#include "daw/model/Edit.h"
+#include "daw/PluginHost.h"
 
 namespace daw
 {
@@ -21,8 +21,8 @@ void SamplerPlugin::reloadSounds()
 {
     std::function<juce::File (const juce::String&)> resolver;
 
-    if (edit != nullptr)
-        resolver = edit->filePathResolver;
+    if (host != nullptr)
+        resolver = host->getFilePathResolver();
 
     auto set = SamplerSoundSet::fromState (state, resolver);
     loadErrors = set->errors;
