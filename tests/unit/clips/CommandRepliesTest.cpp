@@ -200,10 +200,9 @@ TEST_F (CommandRepliesTest, InsertingIntoTheSong)
     EXPECT_EQ (single->getSequence().getMidiChannel().getChannelNumber(), getTrackMidiChannel (facade->getTrackById (2)));
 }
 
-// daw::AudioFile still takes a WAV's length from its data chunk header rather than from the samples
-// the file holds, so a truncated file becomes a clip as long as the header says; enable this once
-// it counts what is there.
-TEST_F (CommandRepliesTest, DISABLED_ATruncatedWavePlaysWhatItHoldsOrIsRefused)
+// A WAV whose data chunk promises more frames than the file holds must not become a clip as long as
+// its header says.
+TEST_F (CommandRepliesTest, ATruncatedWavePlaysWhatItHoldsOrIsRefused)
 {
     LogCapture quiet;
     const auto reply = send (expand (R"({"cmd":"insertSongClip","audioFile":"$DIR/truncated.wav","track":"a0"})"));
