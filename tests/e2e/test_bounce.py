@@ -5,7 +5,6 @@ and quitting while a render runs."""
 import base64
 import json
 import os
-import struct
 import threading
 import time
 import wave
@@ -14,6 +13,7 @@ import numpy as np
 import pytest
 import zmq
 
+from midi_files import midi_file
 from output_capture import OutputCapture, rms, strongest_frequency
 
 OK = '{"result": "ok"}'
@@ -28,36 +28,6 @@ def bounce_request(path):
 
 def files_in(folder):
     return sorted(os.listdir(folder))
-
-
-def vlq(value):
-    out = [value & 0x7F]
-    value >>= 7
-    while value:
-        out.insert(0, (value & 0x7F) | 0x80)
-        value >>= 7
-    return bytes(out)
-
-
-def midi_file(notes, ppq=480):
-    """A Standard MIDI File (format 1) at 120 bpm: a tempo track, then one track holding the notes
-    (key, start beat, length in beats) on channel 1."""
-    def chunk(kind, data):
-        return kind + struct.pack(">I", len(data)) + data
-
-    tempo = vlq(0) + b"\xff\x51\x03" + (500000).to_bytes(3, "big") + vlq(0) + b"\xff\x2f\x00"
-    events = []
-    for key, start, length in notes:
-        events.append((int(start * ppq), 1, bytes([0x90, key, 100])))
-        events.append((int((start + length) * ppq), 0, bytes([0x80, key, 0])))
-    events.sort()
-    track, now = b"", 0
-    for tick, _, data in events:
-        track += vlq(tick - now) + data
-        now = tick
-    track += vlq(0) + b"\xff\x2f\x00"
-    header = chunk(b"MThd", struct.pack(">HHH", 1, 2, ppq))
-    return header + chunk(b"MTrk", tempo) + chunk(b"MTrk", track)
 
 
 def sine_wav(path, frequency, seconds, rate=RATE):

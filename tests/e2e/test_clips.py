@@ -5,11 +5,11 @@ import base64
 import json
 import math
 import os
-import struct
 import time
 
 import pytest
 
+from midi_files import midi_file
 from output_capture import rms, strongest_frequency
 
 OK = '{"result": "ok"}'
@@ -17,33 +17,6 @@ OK = '{"result": "ok"}'
 
 def error(code):
     return '{"result": "error", "error":"%s"}' % code
-
-
-def midi_file(notes, ticks=480, bpm=120.0, channel=0):
-    """A type 1 Standard MIDI File: a tempo track, then the notes (key, start beat, beats)."""
-    def chunk(kind, body):
-        return kind + struct.pack(">I", len(body)) + body
-
-    def vlq(value):
-        out = [value & 0x7F]
-        value >>= 7
-        while value:
-            out.insert(0, (value & 0x7F) | 0x80)
-            value >>= 7
-        return bytes(out)
-
-    tempo = vlq(0) + b"\xff\x51\x03" + struct.pack(">I", int(60000000 / bpm))[1:] + vlq(0) + b"\xff\x2f\x00"
-    events = []
-    for key, start, length in notes:
-        events.append((int(start * ticks), bytes([0x90 | channel, key, 100])))
-        events.append((int((start + length) * ticks), bytes([0x80 | channel, key, 0])))
-    events.sort(key=lambda e: e[0])
-    body, now = b"", 0
-    for tick, data in events:
-        body += vlq(tick - now) + data
-        now = tick
-    body += vlq(0) + b"\xff\x2f\x00"
-    return (chunk(b"MThd", struct.pack(">HHH", 1, 2, ticks)) + chunk(b"MTrk", tempo) + chunk(b"MTrk", body))
 
 
 def b64(data):
