@@ -2,6 +2,8 @@
 
 #include "daw/Plugin.h"
 
+#include <juce_audio_processors/juce_audio_processors.h>
+
 #include <functional>
 #include <map>
 
@@ -32,6 +34,10 @@ public:
     Plugin::Ptr createPlugin (const PluginCreationInfo&) const;
 
     Engine& engine;
+
+    /** The formats external plugins are found and loaded with, and the plugins found so far. */
+    juce::AudioPluginFormatManager pluginFormatManager;
+    juce::KnownPluginList knownPluginList;
 
 private:
     std::map<juce::String, Factory> factories;
