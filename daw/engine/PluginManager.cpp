@@ -1,5 +1,6 @@
 #include "daw/engine/PluginManager.h"
 #include "daw/plugins/BuiltInPlugins.h"
+#include "daw/plugins/ExternalPlugin.h"
 
 namespace daw
 {
@@ -8,6 +9,11 @@ PluginManager::PluginManager (Engine& e) : engine (e)
 {
     for (auto& type : getBuiltInPluginTypes())
         registerType (type.typeName, type.create);
+
+    createBuiltInType<ExternalPlugin>();
+
+    // VST3 and LV2, as the build enables them.
+    pluginFormatManager.addDefaultFormats();
 }
 
 void PluginManager::registerType (const juce::String& typeName, Factory factory)
