@@ -24,6 +24,11 @@ namespace
 
         return juce::String (p.getParameterIndex());
     }
+
+    int numInputChannelsOf (juce::AudioProcessor& p)
+    {
+        return p.getTotalNumInputChannels();
+    }
 }
 
 /** Tells the hosted plugin where the edit is; filled on the audio thread before each block. */
@@ -239,6 +244,15 @@ void ExternalPlugin::flushPluginStateToValueTree()
 bool ExternalPlugin::takesMidiInput()
 {
     return pluginInstance != nullptr ? pluginInstance->acceptsMidi() : isSynth();
+}
+
+bool ExternalPlugin::isSynth()
+{
+    // Some instruments do not call themselves one: a plugin that hears MIDI but no audio makes sound.
+    if (description.isInstrument)
+        return true;
+
+    return pluginInstance != nullptr && pluginInstance->acceptsMidi() && numInputChannelsOf (*pluginInstance) == 0;
 }
 
 int ExternalPlugin::getNumOutputChannelsGivenInputs (int numInputs)

@@ -46,7 +46,7 @@ public:
     void applyToBuffer (const PluginRenderContext&) override;
 
     bool takesMidiInput() override;
-    bool isSynth() override                                 { return description.isInstrument; }
+    bool isSynth() override;
     bool producesAudioWhenNoAudioInput() override           { return isSynth(); }
     int getNumOutputChannelsGivenInputs (int numInputChannels) override;
 
