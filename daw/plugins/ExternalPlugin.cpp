@@ -24,11 +24,6 @@ namespace
 
         return juce::String (p.getParameterIndex());
     }
-
-    int numInputChannelsOf (juce::AudioProcessor& p)
-    {
-        return p.getTotalNumInputChannels();
-    }
 }
 
 /** Tells the hosted plugin where the edit is; filled on the audio thread before each block. */
@@ -252,7 +247,7 @@ bool ExternalPlugin::isSynth()
     if (description.isInstrument)
         return true;
 
-    return pluginInstance != nullptr && pluginInstance->acceptsMidi() && numInputChannelsOf (*pluginInstance) == 0;
+    return pluginInstance != nullptr && pluginInstance->acceptsMidi() && pluginInstance->getTotalNumInputChannels() == 0;
 }
 
 int ExternalPlugin::getNumOutputChannelsGivenInputs (int numInputs)
