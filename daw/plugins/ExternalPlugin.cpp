@@ -184,6 +184,8 @@ void ExternalPlugin::currentValueChanged (AutomatableParameter& changed)
     if (updatingFromInstance || pluginInstance == nullptr)
         return;
 
+    hasChangedSinceFlush = true;
+
     const int index = parameters.indexOf (&changed);
     auto& instanceParams = pluginInstance->getParameters();
 
@@ -199,6 +201,7 @@ void ExternalPlugin::parameterValueChanged (int parameterIndex, float newValue)
     if (! juce::MessageManager::existsAndIsCurrentThread() || ! juce::isPositiveAndBelow (parameterIndex, parameters.size()))
         return;
 
+    hasChangedSinceFlush = true;
     const juce::ScopedValueSetter<bool> svs (updatingFromInstance, true);
     parameters[parameterIndex]->setParameter (newValue, juce::sendNotification);
 }
@@ -272,8 +275,20 @@ void ExternalPlugin::initialise (const PluginInitialisationInfo& info)
     numInputChannels = pluginInstance->getTotalNumInputChannels();
     numOutputChannels = pluginInstance->getTotalNumOutputChannels();
 
+    // Some formats (LV2) make a new instance when prepared and carry over only what the old one
+    // saved, which can miss values set since its last block: they are set again afterwards.
+    auto& instanceParams = pluginInstance->getParameters();
+    std::vector<float> values;
+
+    for (auto* p : instanceParams)
+        values.push_back (p->getValue());
+
     pluginInstance->setRateAndBufferSizeDetails (info.sampleRate, info.blockSizeSamples);
     pluginInstance->prepareToPlay (info.sampleRate, info.blockSizeSamples);
+
+    for (int i = 0; i < instanceParams.size(); ++i)
+        if (instanceParams[i]->getValue() != values[(size_t) i])
+            instanceParams[i]->setValue (values[(size_t) i]);
     pluginInstance->setNonRealtime (false);
 
     processBuffer.setSize (juce::jmax (2, numInputChannels, numOutputChannels), info.blockSizeSamples);

@@ -56,6 +56,11 @@ TEST_F (HostingEdit, InstrumentPlaysTheNoteAtItsPitch)
     EXPECT_TRUE (jx10->isSynth());
     EXPECT_TRUE (jx10->takesMidiInput());
 
+    // One oscillator, no vibrato, no glide: a plain tone at the note's pitch.
+    setParameterFromText (*jx10, "OSC Mix", "0");
+    setParameterFromText (*jx10, "Vibrato", "0.5");
+    setParameterFromText (*jx10, "Glide", "0");
+
     for (auto [note, hz] : { std::pair { 57, 220.0 }, std::pair { 69, 440.0 } })
     {
         for (auto* c : track (0).getClips())   // a fresh clip per note
@@ -131,7 +136,8 @@ TEST_F (HostingEdit, APluginThatCannotBeLoadedWarnsAndPassesItsInputThrough)
 
 TEST_F (HostingEdit, APluginWhoseFileDisappearedLoadsAsAWarning)
 {
-    const auto copy = juce::File::createTempFile (".vst3");
+    const juce::TemporaryFile folder;
+    const auto copy = folder.getFile().getChildFile (getTestGainVst3().getFileName());
     ASSERT_TRUE (getTestGainVst3().copyDirectoryTo (copy));
     auto* gain = insertExternal ("VST3", copy.getFullPathName());
     ASSERT_NE (gain, nullptr);

@@ -73,10 +73,12 @@ TEST_F (ScanFixture, ADirectoryScanListsTheFailuresAndCarriesOn)
 
     while (scanner.scanNextFile (true, name)) {}
 
-    const auto failed = scanner.getFailedFiles();
-    EXPECT_TRUE (failed.contains (crashOnLoadUri)) << failed.joinIntoString (", ");
-    EXPECT_TRUE (failed.contains (hangOnLoadUri));
-    EXPECT_EQ (failed.size(), 2) << failed.joinIntoString (", ");
+    // The dialog shows refused plugins as such, apart from the files that held none.
+    const auto refused = list().getBlacklistedFiles();
+    EXPECT_TRUE (refused.contains (crashOnLoadUri)) << refused.joinIntoString (", ");
+    EXPECT_TRUE (refused.contains (hangOnLoadUri));
+    EXPECT_EQ (refused.size(), 2) << refused.joinIntoString (", ");
+    EXPECT_TRUE (scanner.getFailedFiles().isEmpty()) << scanner.getFailedFiles().joinIntoString (", ");
 
     juce::StringArray names;
 
