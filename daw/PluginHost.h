@@ -7,7 +7,7 @@
 
 #include <functional>
 
-namespace juce { class AudioPluginFormatManager; }
+namespace juce { class AudioPluginFormatManager; class KnownPluginList; }
 
 namespace daw
 {
@@ -52,6 +52,9 @@ public:
 
     /** The formats external plugins are loaded with; null when the host loads none. */
     virtual juce::AudioPluginFormatManager* getPluginFormatManager()   { return nullptr; }
+
+    /** The plugins found on the machine, and those a scan refused; null when the host has none. */
+    virtual juce::KnownPluginList* getKnownPluginList()                { return nullptr; }
 
     /** Tells the user about a plugin's trouble (the engine's warning message). */
     virtual void showPluginWarning (const juce::String&) {}

@@ -145,6 +145,11 @@ juce::AudioPluginFormatManager* Edit::getPluginFormatManager()
     return &engine.getPluginManager().pluginFormatManager;
 }
 
+juce::KnownPluginList* Edit::getKnownPluginList()
+{
+    return &engine.getPluginManager().knownPluginList;
+}
+
 void Edit::showPluginWarning (const juce::String& message)
 {
     engine.getUIBehaviour().showWarningMessage (message);

@@ -94,6 +94,7 @@ public:
     std::function<juce::File (const juce::String&)> getFilePathResolver() const override   { return filePathResolver; }
     PluginDeviceAccess* getDeviceAccess() override;
     juce::AudioPluginFormatManager* getPluginFormatManager() override;
+    juce::KnownPluginList* getKnownPluginList() override;
     void showPluginWarning (const juce::String&) override;
 
     /** A new id unique within this edit. */

@@ -116,8 +116,12 @@ void ExternalPlugin::loadInstance()
 {
     auto* formats = host != nullptr ? host->getPluginFormatManager() : nullptr;
 
+    auto* known = host != nullptr ? host->getKnownPluginList() : nullptr;
+
     if (description.fileOrIdentifier.isEmpty())
         loadError = "the edit holds no description of it";
+    else if (known != nullptr && known->getBlacklistedFiles().contains (description.fileOrIdentifier))
+        loadError = "it crashed, hung or failed when it was scanned";   // loading it here could take the engine down
     else if (formats == nullptr)
         loadError = "no plugin formats are available";
     else

@@ -1,6 +1,7 @@
 #include "HostingTestSupport.h"
 
 #include "daw/engine/OutOfProcessPluginScanner.h"
+#include "support/LogCapture.h"
 
 namespace daw::test
 {
@@ -97,6 +98,24 @@ TEST_F (ScanFixture, AMissingScannerProgramRefusesInsteadOfScanningHere)
 
     EXPECT_TRUE (found.isEmpty());
     EXPECT_TRUE (list().getBlacklistedFiles().contains (egAmpUri));
+}
+
+TEST_F (ScanFixture, APluginTheScanRefusedIsNeverLoadedIntoTheEngine)
+{
+    scanPlugin (engine->getPluginManager(), "LV2", crashOnLoadUri);
+    ASSERT_TRUE (list().getBlacklistedFiles().contains (crashOnLoadUri));
+
+    juce::PluginDescription crashing;
+    crashing.name = "Tembrel Crash On Load";
+    crashing.pluginFormatName = "LV2";
+    crashing.fileOrIdentifier = crashOnLoadUri;
+
+    // Loading it here would abort this process.
+    LogCapture log;
+    auto plugin = edit->getPluginCache().createNewPlugin (ExternalPlugin::xmlTypeName, crashing);
+    ASSERT_NE (plugin, nullptr);
+    EXPECT_FALSE (dynamic_cast<ExternalPlugin&> (*plugin).isLoaded());
+    EXPECT_EQ (log.startingWith ("The plugin \"Tembrel Crash On Load\" could not be loaded: it crashed").size(), 1);
 }
 
 //==============================================================================
