@@ -1,18 +1,32 @@
 #include "daw/model/PluginCache.h"
 #include "daw/model/Edit.h"
 #include "daw/engine/Engine.h"
+#include "daw/plugins/RackInstance.h"
 
 namespace daw
 {
 
 PluginCache::~PluginCache() = default;
 
-Plugin::Ptr PluginCache::createNewPlugin (const juce::String& type, const juce::PluginDescription&)
+Plugin::Ptr PluginCache::createNewPlugin (const juce::String& type, const juce::PluginDescription& description)
 {
     if (! edit.engine.getPluginManager().isTypeRegistered (type))
         return {};
 
-    if (auto p = edit.engine.getPluginManager().createPlugin ({ &edit, createNewPluginState (type), true, &edit }))
+    auto pluginState = createNewPluginState (type);
+
+    // A rack instance needs its rack type: a new empty one, or one of the edit's by index.
+    if (type == RackInstance::xmlTypeName)
+    {
+        auto rackType = edit.getRackList().findOrCreateRackTypeFor (description.fileOrIdentifier);
+
+        if (rackType == nullptr)
+            return {};
+
+        pluginState.setProperty (RackInstance::rackTypeProperty, rackType->rackID.toString(), nullptr);
+    }
+
+    if (auto p = edit.engine.getPluginManager().createPlugin ({ &edit, pluginState, true, &edit }))
     {
         plugins.add (p);
         return p;
