@@ -1,5 +1,6 @@
 #include "daw/model/RackType.h"
 #include "daw/model/Edit.h"
+#include "daw/plugins/RackInstance.h"
 
 namespace daw
 {
@@ -79,7 +80,8 @@ Plugin::Ptr RackType::findPlugin (EditItemID id) const
 
 bool RackType::addPlugin (const Plugin::Ptr& plugin, bool connectInSeries)
 {
-    if (plugin == nullptr || plugin->state.getParent() == state || plugin->itemID() == rackID)
+    // A rack inside a rack could end up inside itself.
+    if (plugin == nullptr || plugin->state.getParent() == state || dynamic_cast<RackInstance*> (plugin.get()) != nullptr)
         return false;
 
     if (auto parent = plugin->state.getParent(); parent.isValid())

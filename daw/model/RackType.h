@@ -48,8 +48,8 @@ public:
 
     /** Moves the plugin's state into the rack (out of wherever it was). With connectInSeries, the
         plugin is wired in front of the rack's outputs: what fed output pins 0 to 2 now feeds the
-        plugin's pins, and the plugin's pins feed the outputs. Returns false for a null plugin or
-        one that is already in this rack. */
+        plugin's pins, and the plugin's pins feed the outputs. Returns false for a null plugin, one
+        that is already in this rack, and a rack instance (racks do not nest). */
     bool addPlugin (const Plugin::Ptr&, bool connectInSeries = true);
 
     /** Takes the plugin and every connection to or from it out of the rack. */
