@@ -13,7 +13,7 @@ Plugin::Ptr PluginCache::createNewPlugin (const juce::String& type, const juce::
     if (! edit.engine.getPluginManager().isTypeRegistered (type))
         return {};
 
-    auto pluginState = createNewPluginState (type);
+    auto v = createNewPluginState (type);
 
     // A rack instance needs its rack type: a new empty one, or one of the edit's by index.
     if (type == RackInstance::xmlTypeName)
@@ -23,10 +23,10 @@ Plugin::Ptr PluginCache::createNewPlugin (const juce::String& type, const juce::
         if (rackType == nullptr)
             return {};
 
-        pluginState.setProperty (RackInstance::rackTypeProperty, rackType->rackID.toString(), nullptr);
+        v.setProperty (RackInstance::rackTypeProperty, rackType->rackID.toString(), nullptr);
     }
 
-    if (auto p = edit.engine.getPluginManager().createPlugin ({ &edit, pluginState, true, &edit }))
+    if (auto p = edit.engine.getPluginManager().createPlugin ({ &edit, v, true, &edit }))
     {
         plugins.add (p);
         return p;
