@@ -2,6 +2,7 @@
 #include "daw/model/Edit.h"
 #include "daw/engine/Engine.h"
 #include "daw/plugins/ExternalPlugin.h"
+#include "daw/plugins/RackInstance.h"
 
 namespace daw
 {
@@ -18,6 +19,16 @@ Plugin::Ptr PluginCache::createNewPlugin (const juce::String& type, const juce::
     // An external plugin is found again through its description.
     if (type == ExternalPlugin::xmlTypeName)
         ExternalPlugin::writeDescription (v, description);
+    // A rack instance needs its rack type: a new empty one, or one of the edit's by index.
+    if (type == RackInstance::xmlTypeName)
+    {
+        auto rackType = edit.getRackList().findOrCreateRackTypeFor (description.fileOrIdentifier);
+
+        if (rackType == nullptr)
+            return {};
+
+        v.setProperty (RackInstance::rackTypeProperty, rackType->rackID.toString(), nullptr);
+    }
 
     if (auto p = edit.engine.getPluginManager().createPlugin ({ &edit, v, true, &edit }))
     {
