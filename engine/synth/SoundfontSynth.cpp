@@ -1,5 +1,6 @@
 #include "SoundfontSynth.h"
 #include "SharedSoundfonts.h"
+#include "FluidSynthLog.h"
 #include "platform/FileNames.h"
 
 #include <cmath>
@@ -14,21 +15,6 @@ namespace
     constexpr int numChannels = NoteRetuner::numChannels;
     constexpr int tuningBank = NoteRetuner::tuningBank;
     constexpr int polyphony = 64;
-
-    /** FluidSynth's warnings and notes would be printed from the audio thread (a note on without a
-        preset, for one); the synthesiser reports what matters through the JUCE logger instead. */
-    void silenceFluidSynthChatter()
-    {
-        static const bool done = []
-        {
-            for (auto level : { FLUID_WARN, FLUID_INFO, FLUID_DBG })
-                fluid_set_log_function (level, nullptr, nullptr);
-
-            return true;
-        }();
-
-        juce::ignoreUnused (done);
-    }
 
     /** A controller change. FluidSynth applies a registered parameter when its data entry MSB
         (controller 6) arrives, with the LSB (controller 38) it holds at that moment, and only
@@ -54,7 +40,7 @@ namespace
 SoundfontSynth::SoundfontSynth (const PluginCreationInfo& info)
     : Plugin (info)
 {
-    silenceFluidSynthChatter();
+    FluidSynthLog::install();
 
     settings = new_fluid_settings();
     // The synthesiser is only used from one thread at a time (see loadSoundfont), so FluidSynth's
@@ -422,6 +408,8 @@ void SoundfontSynth::handleSystemExclusive (const juce::uint8* message, int numB
 //==============================================================================
 void SoundfontSynth::writePendingLogLines()
 {
+    FluidSynthLog::writePendingLines();
+
     for (auto failures = pendingNoteFailures.exchange (0); failures > 0; --failures)
         juce::Logger::writeToLog ("noteOn/noteOff failed");
 }
