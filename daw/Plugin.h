@@ -8,6 +8,9 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
+#include <atomic>
+#include <vector>
+
 namespace daw
 {
 
@@ -85,15 +88,27 @@ public:
     EditItemID itemID() const                        { return EditItemID::fromID (state); }
 
     //==============================================================================
-    /** Playback graphs share plugins: each graph that uses a plugin acquires it when it is
-        prepared and releases it when it is destroyed. The plugin is initialised by the first
-        acquisition (or when the sample rate or block size changes) and deinitialised by the last
-        release, so a graph can be rebuilt and swapped in while the old one still renders without
-        re-initialising the plugin under it. Never called on the audio thread. */
-    void acquireForRendering (const PluginInitialisationInfo&);
-    void releaseFromRendering();
+    /** Playback and render graphs share plugins. Each graph that uses a plugin acquires it when
+        it is prepared and releases it when it is destroyed (never on the audio thread, and only
+        once it no longer renders). A graph whose sample rate and block size the plugin's current
+        initialisation serves (same rate, block size at least as large) shares that
+        initialisation. A graph with other settings waits: the plugin is re-initialised for it
+        only after every graph of the current initialisation has released it, so a plugin is
+        never re-initialised while another graph renders it. Until then the waiting graph passes
+        the plugin by (isReadyFor is false), and the plugin is deinitialised by the last release.
+
+        acquireForRendering returns the graph's use, which it hands back to isReadyFor (audio or
+        render thread, lock-free) and releaseFromRendering. */
+    using RenderUse = int;
+    RenderUse acquireForRendering (const PluginInitialisationInfo&);
+    void releaseFromRendering (RenderUse);
+    bool isReadyFor (RenderUse use) const noexcept   { return use != 0 && activeUse.load (std::memory_order_acquire) == use; }
+
     int getNumRenderUsers() const;
     int getNumInitialisations() const                { return numInitialisations; }
+
+    /** The settings of the current initialisation (meaningful while a use is active). */
+    PluginInitialisationInfo getCurrentInitialisation() const;
 
     Edit* const edit;
     /** The edit's services as the plugins may use them (the same object as the edit, when set). */
@@ -113,10 +128,20 @@ private:
 
     std::atomic<bool> enabledForAudio { true };
     EnabledWatcher enabledWatcher { *this };
+    /** The graphs that share one initialisation. */
+    struct RenderUsers
+    {
+        RenderUse use = 0;
+        PluginInitialisationInfo info;
+        int count = 0;
+    };
+
     juce::CriticalSection renderUsersLock;
-    int numRenderUsers = 0;
+    RenderUsers active;
+    std::vector<RenderUsers> waiting;      // in order of arrival
+    std::atomic<RenderUse> activeUse { 0 };
+    RenderUse lastUse = 0;
     int numInitialisations = 0;
-    PluginInitialisationInfo currentInitialisation;
 };
 
 } // namespace daw

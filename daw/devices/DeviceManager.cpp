@@ -88,7 +88,11 @@ int DeviceManager::getBlockSize() const
 
 void DeviceManager::playTestSound()
 {
-    deviceManager.playTestSound();
+    // JUCE's own test sound would free its buffer on the audio thread when it ends.
+    if (auto* device = deviceManager.getCurrentAudioDevice())
+        testTone.start (device->getCurrentSampleRate());
+    else
+        testTone.stop();
 }
 
 juce::AudioDeviceManager::LevelMeter::Ptr DeviceManager::getInputLevelGetter()
@@ -398,6 +402,7 @@ void DeviceManager::audioDeviceIOCallbackWithContext (const float* const* inputs
                                                       const juce::AudioIODeviceCallbackContext&)
 {
     clients.process (inputs, numInputs, outputs, numOutputs, numSamples);
+    testTone.addTo (outputs, numOutputs, numSamples);
 }
 
 void DeviceManager::audioDeviceAboutToStart (juce::AudioIODevice* device)

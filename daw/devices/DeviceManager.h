@@ -7,6 +7,7 @@
 #include "daw/devices/DeviceLossWatch.h"
 #include "daw/devices/GuardedJackDeviceType.h"
 #include "daw/devices/MidiInputDevice.h"
+#include "daw/devices/TestTone.h"
 #include "daw/devices/WaveInputDevice.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
@@ -52,8 +53,10 @@ public:
     double getSampleRate() const;
     int getBlockSize() const;
 
-    /** Plays JUCE's test tone through the open device. */
+    /** Plays the test tone (one second of 440 Hz) through the open device from its start; with no
+        device open, ends a tone that plays. */
     void playTestSound();
+    bool isTestSoundPlaying() const noexcept                { return testTone.isPlaying(); }
 
     /** Level of the device's input, refreshed by the audio callback (JUCE's meter). */
     juce::AudioDeviceManager::LevelMeter::Ptr getInputLevelGetter();
@@ -121,6 +124,7 @@ private:
     PropertyStorage& propertyStorage;
     DeviceLossWatch lossWatch { deviceManager };
     AudioCallbackClientList clients;
+    TestTone testTone;
     juce::TimeSliceThread recordingWriterThread { "Recording writer" };
 
     juce::File settingsFile;

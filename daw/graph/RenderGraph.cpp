@@ -1,6 +1,7 @@
 #include "daw/graph/RenderGraph.h"
 #include "daw/recording/PunchWindow.h"
 
+#include <algorithm>
 #include <set>
 
 namespace daw
@@ -37,8 +38,21 @@ RenderGraph::RenderGraph (const RenderGraphOptions& o, juce::uint32 changeCount)
 
 RenderGraph::~RenderGraph()
 {
-    for (auto* p : acquiredPlugins)
-        p->releaseFromRendering();
+    for (size_t i = 0; i < acquiredPlugins.size(); ++i)
+        acquiredPlugins[i]->releaseFromRendering (acquiredUses[i]);
+}
+
+std::vector<Plugin::RenderUse> RenderGraph::usesOf (const std::vector<Plugin::Ptr>& plugins) const
+{
+    std::vector<Plugin::RenderUse> uses;
+
+    for (auto& p : plugins)
+    {
+        auto found = std::find (acquiredPlugins.begin(), acquiredPlugins.end(), p.get());
+        uses.push_back (found == acquiredPlugins.end() ? 0 : acquiredUses[(size_t) (found - acquiredPlugins.begin())]);
+    }
+
+    return uses;
 }
 
 std::vector<Plugin*> RenderGraph::getAllPlugins() const
@@ -94,7 +108,12 @@ void RenderGraph::prepare()
     acquiredPlugins = getAllPlugins();
 
     for (auto* p : acquiredPlugins)
-        p->acquireForRendering ({ options.sampleRate, options.blockSize });
+        acquiredUses.push_back (p->acquireForRendering ({ options.sampleRate, options.blockSize }));
+
+    for (auto& node : nodes)
+        node.pluginUses = usesOf (node.plugins);
+
+    masterPluginUses = usesOf (masterPlugins);
 
     prepared = true;
 }
@@ -236,7 +255,7 @@ void RenderGraph::processPart (const RenderBlock& block, int offset, int numSamp
 
         if (options.usePlugins)
             // A silenced track's sends are silent too; the master chain has no tracks to send to.
-            runPlugins (node.plugins, node.audio, *node.midi, block, editTime, numSamples,
+            runPlugins (node.plugins, node.pluginUses, node.audio, *node.midi, block, editTime, numSamples,
                         node.audible ? &auxBuses : nullptr);
 
         if (! node.audible)
@@ -272,7 +291,7 @@ void RenderGraph::processPart (const RenderBlock& block, int offset, int numSamp
     }
 
     if (options.usePlugins)
-        runPlugins (masterPlugins, masterAudio, *masterMidi, block, editTime, numSamples, nullptr);
+        runPlugins (masterPlugins, masterPluginUses, masterAudio, *masterMidi, block, editTime, numSamples, nullptr);
 
     const int outChannels = juce::jmin (numGraphChannels, block.output->getNumChannels());
 
@@ -306,16 +325,20 @@ void RenderGraph::renderNodeContent (TrackNode& node, const RenderBlock& block, 
     midi.sortByTimestamp();
 }
 
-void RenderGraph::runPlugins (const std::vector<Plugin::Ptr>& plugins, juce::AudioBuffer<float>& audio,
+void RenderGraph::runPlugins (const std::vector<Plugin::Ptr>& plugins, const std::vector<Plugin::RenderUse>& uses,
+                              juce::AudioBuffer<float>& audio,
                               MidiMessageArray& midi, const RenderBlock& block, double editTime, int numSamples,
                               AuxBusBuffers* buses) noexcept
 {
     const double bpm = tempoMap.getBpmAtTime (editTime);
 
-    for (auto& plugin : plugins)
+    for (size_t i = 0; i < plugins.size(); ++i)
     {
-        // A bypassed plugin that stays in the graph passes its input through.
-        if (! plugin->isEnabledForAudio())
+        auto& plugin = plugins[i];
+
+        // A bypassed plugin that stays in the graph passes its input through, and so does one
+        // still initialised for another graph with other settings (see Plugin::isReadyFor).
+        if (! plugin->isEnabledForAudio() || i >= uses.size() || ! plugin->isReadyFor (uses[i]))
             continue;
 
         // A synthesiser makes the track's sound from its MIDI: what came before is replaced.

@@ -84,6 +84,7 @@ public:
         bool playsOwnContent = true;      // false: only passes on what is routed into it
         std::vector<ClipSource> clips;
         std::vector<Plugin::Ptr> plugins;
+        std::vector<Plugin::RenderUse> pluginUses;     // this graph's use of each plugin (set by prepare)
         LiveMidiFifo::Ptr liveMidi;
 
         juce::AudioBuffer<float> audio;
@@ -134,6 +135,8 @@ private:
     bool streaming = false;
     juce::AudioBuffer<float> clipAudio;     // one wave clip's frames for the block
     std::vector<Plugin*> acquiredPlugins;
+    std::vector<Plugin::RenderUse> acquiredUses;       // one per acquired plugin
+    std::vector<Plugin::RenderUse> masterPluginUses;
     juce::AudioBuffer<float> masterAudio;
     std::unique_ptr<MidiMessageArray> masterMidi;
     AuxBusBuffers auxBuses;
@@ -141,7 +144,9 @@ private:
     void processPart (const RenderBlock&, int offset, int numSamples) noexcept;
     void mixWaveClip (const ClipSource&, juce::AudioBuffer<float>& dest, double editTime, int numSamples) noexcept;
     void renderNodeContent (TrackNode&, const RenderBlock&, double editTime, int numSamples) noexcept;
-    void runPlugins (const std::vector<Plugin::Ptr>&, juce::AudioBuffer<float>&, MidiMessageArray&,
+    std::vector<Plugin::RenderUse> usesOf (const std::vector<Plugin::Ptr>&) const;
+    void runPlugins (const std::vector<Plugin::Ptr>&, const std::vector<Plugin::RenderUse>&,
+                     juce::AudioBuffer<float>&, MidiMessageArray&,
                      const RenderBlock&, double editTime, int numSamples, AuxBusBuffers*) noexcept;
 };
 

@@ -31,7 +31,8 @@ bool Renderer::renderToFile (const juce::String& taskDescription, const juce::Fi
     options.readLiveMidi = false;
 
     // Nothing plays while a render runs, and the edit's own live graph lets go of its plugins so
-    // that the render initialises them afresh.
+    // that the render initialises them afresh at its own rate. (A plugin that another graph still
+    // held at other settings would not be re-initialised under it: the render would pass it by.)
     for (auto* e : edit.engine.getEdits())
         e->getTransport().stop (TransportControl::keepRecordingsClearDevices);
 

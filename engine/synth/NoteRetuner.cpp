@@ -5,60 +5,84 @@ namespace daw
 
 namespace
 {
-    constexpr int nonRealTime = 0x7e;
-    constexpr int realTime = 0x7f;
-    constexpr int allDevices = 0x7f;
-    constexpr int tuningStandard = 0x08;
-    constexpr int singleNoteChangeWithBank = 0x07;
-    constexpr int headerLength = 7;
-    constexpr int bytesPerKey = 4;
+    enum Controller
+    {
+        dataEntryMsb = 6,
+        nrpnLsb = 98,
+        nrpnMsb = 99,
+        rpnLsb = 100,
+        rpnMsb = 101
+    };
+
+    enum RegisteredParameter
+    {
+        tuningProgramSelect = 3,
+        tuningBankSelect = 4
+    };
+}
+
+int NoteRetuner::fluidDeviceId (fluid_synth_t& s)
+{
+    // FluidSynth answers tuning messages for its own device id or for all devices.
+    int id = 0;
+    fluid_settings_getint (fluid_synth_get_settings (&s), "synth.device-id", &id);
+    return id;
 }
 
 NoteRetuner::NoteRetuner (fluid_synth_t& s)
-    : synth (s)
+    : synth (s), tables (fluidDeviceId (s))
 {
-    // FluidSynth answers tuning messages for its own device id or for all devices.
-    fluid_settings_getint (fluid_synth_get_settings (&synth), "synth.device-id", &deviceId);
 }
 
 bool NoteRetuner::handleSystemExclusive (const juce::uint8* d, int length) noexcept
 {
-    if (length < headerLength
-         || (d[0] != nonRealTime && d[0] != realTime)
-         || (d[1] != deviceId && d[1] != allDevices && deviceId != allDevices)
-         || d[2] != tuningStandard || d[3] != singleNoteChangeWithBank
-         || d[4] != tuningBank || d[5] >= numChannels
-         || length != headerLength + bytesPerKey * d[6])
+    auto change = tables.handleSystemExclusive (d, length);
+
+    if (change.channelsToUpdate != 0)
+        retuneSoundingNotes (change.channelsToUpdate);
+
+    return change.wasTuningMessage;
+}
+
+bool NoteRetuner::isTuningParameterSelected (int channel) const noexcept
+{
+    if (channel < 0 || channel >= numChannels || nrpnActive[(size_t) channel])
         return false;
 
-    auto channel = (int) d[5];
-    auto isRealTime = d[0] == realTime;
+    int msb = -1, lsb = -1;
+    fluid_synth_get_cc (&synth, channel, rpnMsb, &msb);
+    fluid_synth_get_cc (&synth, channel, rpnLsb, &lsb);
+    return msb == 0 && (lsb == tuningProgramSelect || lsb == tuningBankSelect);
+}
 
-    for (int i = 0; i < d[6]; ++i)
+bool NoteRetuner::handleController (int channel, int controller, int value) noexcept
+{
+    if (channel < 0 || channel >= numChannels)
+        return false;
+
+    // FluidSynth routes data entry to the non-registered parameter from the moment its LSB is
+    // selected until a registered one is selected again.
+    if (controller == nrpnLsb)
+        nrpnActive[(size_t) channel] = true;
+    else if (controller == rpnLsb || controller == rpnMsb)
+        nrpnActive[(size_t) channel] = false;
+
+    if (controller != dataEntryMsb || ! isTuningParameterSelected (channel))
+        return false;
+
+    int lsb = -1;
+    fluid_synth_get_cc (&synth, channel, rpnLsb, &lsb);
+
+    if (lsb == tuningBankSelect)
     {
-        auto* entry = d + headerLength + bytesPerKey * i;
-        auto key = (int) entry[0];
-        auto semitone = (int) entry[1];
-        auto fraction = ((int) entry[2] << 7) | (int) entry[3];
-
-        // 7f 7f 7f leaves the key as it is.
-        if (key > 127 || (semitone == 0x7f && fraction == 0x3fff))
-            continue;
-
-        auto cents = (float) (semitone * 100.0 + fraction * 100.0 / 16384.0 - key * 100.0);
-        deviations[(size_t) channel][(size_t) key] = cents;
-
-        if (isRealTime)
-        {
-            auto numVoices = collectVoices (channel, key);
-
-            for (int v = 0; v < numVoices; ++v)
-                if (fluid_voice_is_on (voiceList[(size_t) v]))
-                    retuneVoice (voiceList[(size_t) v], cents);
-        }
+        tables.selectBank (channel, value);
+    }
+    else
+    {
+        auto change = tables.selectProgram (channel, value);
+        retuneSoundingNotes (change.channelsToUpdate);
     }
 
-    commitVoiceChanges();
     return true;
 }
 
@@ -67,7 +91,7 @@ void NoteRetuner::noteStarted (int channel, int key) noexcept
     if (channel < 0 || channel >= numChannels || key < 0 || key > 127)
         return;
 
-    auto cents = deviations[(size_t) channel][(size_t) key];
+    auto cents = tables.getDeviation (channel, key);
 
     if (cents == 0.0f)
         return;
@@ -99,6 +123,29 @@ void NoteRetuner::noteStarted (int channel, int key) noexcept
     commitVoiceChanges();
 }
 
+void NoteRetuner::retuneSoundingNotes (juce::uint32 channels) noexcept
+{
+    if (channels == 0)
+        return;
+
+    voiceList.fill (nullptr);
+    fluid_synth_get_voicelist (&synth, voiceList.data(), (int) voiceList.size() - 1, -1);
+
+    // As FluidSynth applies a tuning at once: to the held notes of the channels concerned.
+    for (auto* voice : voiceList)
+    {
+        if (voice == nullptr)
+            break;
+
+        auto channel = fluid_voice_get_channel (voice);
+
+        if (channel >= 0 && channel < numChannels && (channels & (1u << channel)) != 0 && fluid_voice_is_on (voice))
+            retuneVoice (voice, tables.getDeviation (channel, fluid_voice_get_key (voice)));
+    }
+
+    commitVoiceChanges();
+}
+
 void NoteRetuner::commitVoiceChanges() noexcept
 {
     // Voice changes made outside a synthesiser call are queued for the renderer and handed over
@@ -108,9 +155,8 @@ void NoteRetuner::commitVoiceChanges() noexcept
 
 void NoteRetuner::reset() noexcept
 {
-    for (auto& channel : deviations)
-        channel.fill (0.0f);
-
+    tables.reset();
+    nrpnActive.fill (false);
     retunedVoices.fill ({});
 }
 
@@ -152,6 +198,9 @@ void NoteRetuner::retuneVoice (fluid_voice_t* voice, float cents) noexcept
     }
 
     auto applied = (record != nullptr && record->voice == voice && record->id == id) ? record->cents : 0.0f;
+
+    if (cents == applied)
+        return;
 
     fluid_voice_gen_incr (voice, GEN_FINETUNE, cents - applied);
     fluid_voice_update_param (voice, GEN_FINETUNE);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include "TuningTables.h"
 
 #include <fluidsynth.h>
 
@@ -9,35 +9,46 @@
 namespace daw
 {
 
-/** Single-note retunes (MIDI Tuning Standard, with bank select) of the channels' key tunings,
-    applied to each note's voices as the note starts.
+/** Key tunings of the synthesiser's channels, applied to each note's voices.
 
-    FluidSynth copies a whole tuning for every change it is given, which allocates on the audio
-    thread; the engine sends such a change around every note it plays at a fractional pitch. So
-    the changes to the tunings the channels play through (bank 1, program c for channel c) are
-    kept here as cents away from equal temperament, and each new voice of a retuned key gets that
-    distance added to its fine tune. A real-time change also moves the sounding notes of the key,
-    as the standard asks. Other tuning messages still go to FluidSynth's tunings, on top of which
-    these distances apply. Audio thread, never allocates. */
+    FluidSynth copies a whole tuning for every change it is given and makes a new one for every
+    tuning it has not seen, which allocates (and frees) on the audio thread; the engine sends a
+    change around every note it plays at a fractional pitch. So FluidSynth's channel tunings stay in
+    equal temperament, the tunings themselves live in preallocated TuningTables, and each new voice
+    gets the distance of its key from equal temperament added to its fine tune. Changes that take
+    effect at once (real-time tuning messages, tuning selections) move the sounding notes as well.
+    Every MIDI Tuning Standard message, and the data entry of the tuning program and bank
+    parameters, is handled here and never reaches FluidSynth. Audio thread, never allocates. */
 class NoteRetuner
 {
 public:
-    static constexpr int numChannels = 16;
-    static constexpr int tuningBank = 1;
+    static constexpr int numChannels = TuningTables::numChannels;
+    static constexpr int tuningBank = TuningTables::channelTuningBank;
 
     explicit NoteRetuner (fluid_synth_t&);
 
     /** Takes a system exclusive body (without 0xf0 and 0xf7). Returns false when it is not a
-        single-note change of one of the channel tunings; FluidSynth handles those. */
+        tuning message for this synthesiser; FluidSynth handles those. */
     bool handleSystemExclusive (const juce::uint8* body, int length) noexcept;
+
+    /** Sees a controller change before FluidSynth does. Returns true when it was taken here (the
+        data entry of registered parameters 3 and 4, tuning program and bank select) and must not
+        reach FluidSynth. */
+    bool handleController (int channel, int controller, int value) noexcept;
+
+    /** True while the channel's data entry goes to a tuning parameter. */
+    bool isTuningParameterSelected (int channel) const noexcept;
 
     /** Gives the voices that a note on just started on this channel the deviation of their key. */
     void noteStarted (int channel, int key) noexcept;
 
-    /** Every key of every channel back in equal temperament. */
+    /** Every channel back to its own tuning in equal temperament. */
     void reset() noexcept;
 
-    float getDeviation (int channel, int key) const noexcept  { return deviations[(size_t) channel][(size_t) key]; }
+    float getDeviation (int channel, int key) const noexcept  { return tables.getDeviation (channel, key); }
+
+    /** How many tuning changes were dropped for want of a free table since the last call. */
+    int takeNumRefusedChanges() noexcept                      { return tables.takeNumRefusedChanges(); }
 
 private:
     struct RetunedVoice
@@ -48,12 +59,15 @@ private:
     };
 
     void retuneVoice (fluid_voice_t*, float cents) noexcept;
+    void retuneSoundingNotes (juce::uint32 channels) noexcept;
     int collectVoices (int channel, int key) noexcept;
     void commitVoiceChanges() noexcept;
 
+    static int fluidDeviceId (fluid_synth_t&);
+
     fluid_synth_t& synth;
-    int deviceId = 0;
-    std::array<std::array<float, 128>, numChannels> deviations {};
+    TuningTables tables;
+    std::array<bool, numChannels> nrpnActive {};
     std::array<RetunedVoice, 256> retunedVoices {};
     std::array<fluid_voice_t*, 257> voiceList {};
 };

@@ -1,4 +1,5 @@
 #include "SharedSoundfonts.h"
+#include "FluidSynthLog.h"
 
 #include <mutex>
 #include <string>
@@ -49,6 +50,7 @@ namespace
     private:
         Library()
         {
+            FluidSynthLog::install();
             settings = new_fluid_settings();
             fluid_settings_setint (settings, "synth.polyphony", 1);
             fluid_settings_setint (settings, "synth.reverb.active", 0);

@@ -1,5 +1,6 @@
 #include "SoundfontSynth.h"
 #include "SharedSoundfonts.h"
+#include "FluidSynthLog.h"
 #include "platform/FileNames.h"
 
 #include <cmath>
@@ -14,47 +15,13 @@ namespace
     constexpr int numChannels = NoteRetuner::numChannels;
     constexpr int tuningBank = NoteRetuner::tuningBank;
     constexpr int polyphony = 64;
-
-    /** FluidSynth's warnings and notes would be printed from the audio thread (a note on without a
-        preset, for one); the synthesiser reports what matters through the JUCE logger instead. */
-    void silenceFluidSynthChatter()
-    {
-        static const bool done = []
-        {
-            for (auto level : { FLUID_WARN, FLUID_INFO, FLUID_DBG })
-                fluid_set_log_function (level, nullptr, nullptr);
-
-            return true;
-        }();
-
-        juce::ignoreUnused (done);
-    }
-
-    /** A controller change. FluidSynth applies a registered parameter when its data entry MSB
-        (controller 6) arrives, with the LSB (controller 38) it holds at that moment, and only
-        stores an LSB that comes later. Senders give the MSB first and then the LSB (as the fine
-        tuning of a channel does), so an LSB applies the parameter again with both halves. */
-    void controllerChange (fluid_synth_t* synth, int channel, int controller, int value) noexcept
-    {
-        constexpr int dataEntryMsb = 6, dataEntryLsb = 38;
-
-        fluid_synth_cc (synth, channel, controller, value);
-
-        if (controller == dataEntryLsb)
-        {
-            int msb = 0;
-
-            if (fluid_synth_get_cc (synth, channel, dataEntryMsb, &msb) == FLUID_OK)
-                fluid_synth_cc (synth, channel, dataEntryMsb, msb);
-        }
-    }
 }
 
 //==============================================================================
 SoundfontSynth::SoundfontSynth (const PluginCreationInfo& info)
     : Plugin (info)
 {
-    silenceFluidSynthChatter();
+    FluidSynthLog::install();
 
     settings = new_fluid_settings();
     // The synthesiser is only used from one thread at a time (see loadSoundfont), so FluidSynth's
@@ -120,35 +87,13 @@ void SoundfontSynth::reset()
 //==============================================================================
 void SoundfontSynth::selectTunings()
 {
-    static const auto equalTemperament = []
-    {
-        struct Table
-        {
-            std::array<int, 128> keys;
-            std::array<double, 128> cents;
-        } table;
-
-        for (int key = 0; key < 128; ++key)
-        {
-            table.keys[(size_t) key] = key;
-            table.cents[(size_t) key] = key * 100.0;
-        }
-
-        return table;
-    }();
-
     retuner->reset();
 
     for (int channel = 0; channel < numChannels; ++channel)
     {
+        // FluidSynth's tunings stay in equal temperament; the retuner holds the real ones.
         if (fluid_synth_activate_tuning (synth, channel, tuningBank, channel, 0) != FLUID_OK)
-        {
             juce::Logger::writeToLog ("Select tuning failed!");
-            continue;
-        }
-
-        fluid_synth_tune_notes (synth, tuningBank, channel, 128,
-                                equalTemperament.keys.data(), equalTemperament.cents.data(), 0);
     }
 }
 
@@ -291,6 +236,9 @@ void SoundfontSynth::renderBlock (const PluginRenderContext& rc) noexcept
 
     for (int channel = 2; channel < numDestChannels && numSamplesInBlock > 0; ++channel)
         dest.clear (channel, rc.bufferStartSample, numSamplesInBlock);
+
+    if (auto refused = retuner->takeNumRefusedChanges(); refused > 0)
+        pendingRefusedTunings.fetch_add (refused);
 }
 
 int SoundfontSynth::collectBlockMidi (const PluginRenderContext& rc) noexcept
@@ -375,10 +323,33 @@ void SoundfontSynth::handleMidiMessage (const juce::uint8* data, int numBytes) n
 
         case 0x80:  fluid_synth_noteoff (synth, channel, data1); break;
         case 0xc0:  fluid_synth_program_change (synth, channel, data1); break;
-        case 0xb0:  controllerChange (synth, channel, data1, data2); break;
+        case 0xb0:  controllerChange (channel, data1, data2); break;
         case 0xe0:  fluid_synth_pitch_bend (synth, channel, data1 | (data2 << 7)); break;
         case 0xd0:  fluid_synth_channel_pressure (synth, channel, data1); break;
         default:    break;  // polyphonic aftertouch
+    }
+}
+
+void SoundfontSynth::controllerChange (int channel, int controller, int value) noexcept
+{
+    // Tuning program and bank selection would make FluidSynth create tunings on this thread.
+    if (retuner->handleController (channel, controller, value))
+        return;
+
+    fluid_synth_cc (synth, channel, controller, value);
+
+    // FluidSynth applies a registered parameter when its data entry MSB (controller 6) arrives,
+    // with the LSB (controller 38) it holds at that moment, and only stores an LSB that comes
+    // later. Senders give the MSB first and then the LSB (as the fine tuning of a channel does),
+    // so an LSB applies the parameter again with both halves.
+    constexpr int dataEntryMsb = 6, dataEntryLsb = 38;
+
+    if (controller == dataEntryLsb && ! retuner->isTuningParameterSelected (channel))
+    {
+        int msb = 0;
+
+        if (fluid_synth_get_cc (synth, channel, dataEntryMsb, &msb) == FLUID_OK)
+            fluid_synth_cc (synth, channel, dataEntryMsb, msb);
     }
 }
 
@@ -412,8 +383,8 @@ void SoundfontSynth::handleSystemExclusive (const juce::uint8* message, int numB
     if (retuner->handleSystemExclusive (d, length))
         return;
 
-    // FluidSynth acts on the other MIDI Tuning Standard messages (copying the tuning it changes)
-    // and ignores most of the rest.
+    // Tuning messages never get here; FluidSynth acts on the GM, GS and XG resets and the GS drum
+    // part setting (none of which allocates) and ignores the rest.
     char response[1] = {};
     int responseLength = 0, handled = 0;
     fluid_synth_sysex (synth, reinterpret_cast<const char*> (d), length, response, &responseLength, &handled, 0);
@@ -422,8 +393,14 @@ void SoundfontSynth::handleSystemExclusive (const juce::uint8* message, int numB
 //==============================================================================
 void SoundfontSynth::writePendingLogLines()
 {
+    FluidSynthLog::writePendingLines();
+
     for (auto failures = pendingNoteFailures.exchange (0); failures > 0; --failures)
         juce::Logger::writeToLog ("noteOn/noteOff failed");
+
+    if (auto refused = pendingRefusedTunings.exchange (0); refused > 0)
+        juce::Logger::writeToLog ("SoundfontSynth: no room for more tunings; " + juce::String (refused)
+                                    + " tuning changes were ignored");
 }
 
 } // namespace daw

@@ -19,9 +19,8 @@ namespace daw
     default) shifts all channels through the coarse and fine tune generators.
 
     Threads: construction, loadSoundfont, setGain and destruction on the message thread;
-    applyToBuffer on the audio (or render) thread, which never locks, waits or allocates (only
-    tuning messages other than single-note changes of the channel tunings make FluidSynth
-    allocate); setMasterTuning on any thread.
+    applyToBuffer on the audio (or render) thread, which never locks, waits or allocates (tuning
+    messages and tuning selections included, see NoteRetuner); setMasterTuning on any thread.
     Loading a SoundFont never overlaps a rendering block: the audio thread skips blocks while a
     load runs, and the load waits for a block that was already running to finish. */
 class SoundfontSynth : public Plugin,
@@ -107,6 +106,7 @@ private:
     void handleAsyncUpdate() override {}
 
     void handleSystemExclusive (const juce::uint8* data, int numBytes) noexcept;
+    void controllerChange (int channel, int controller, int value) noexcept;
     void setGeneratorOnAllChannels (int generator, float value) noexcept;
     int collectBlockMidi (const PluginRenderContext&) noexcept;
     void renderBlock (const PluginRenderContext&) noexcept;
@@ -125,6 +125,7 @@ private:
     std::atomic<float> gain { 1.0f };
     float lastAppliedGain = 1.0f;
     std::atomic<int> pendingNoteFailures { 0 };
+    std::atomic<int> pendingRefusedTunings { 0 };
 
     std::array<float, subBlockSize> scratchLeft {}, scratchRight {};
     std::array<TimedMessage, MidiMessageArray::maxMessages> blockMidi {};

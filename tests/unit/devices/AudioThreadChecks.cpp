@@ -10,6 +10,15 @@ namespace
     thread_local bool isAudioThread = false;
     std::atomic<long> allocationCount { 0 };
     std::atomic<long> lockCount { 0 };
+    std::atomic<long> deletionCount { 0 };
+
+    void release (void* p) noexcept
+    {
+        if (isAudioThread && p != nullptr)
+            ++deletionCount;
+
+        std::free (p);
+    }
 
     void* allocate (std::size_t size)
     {
@@ -25,8 +34,8 @@ namespace
 
 namespace audiothreadchecks
 {
-    Counts get()                             { return { allocationCount.load(), lockCount.load() }; }
-    void reset()                             { allocationCount = 0; lockCount = 0; }
+    Counts get()                             { return { allocationCount.load(), lockCount.load(), deletionCount.load() }; }
+    void reset()                             { allocationCount = 0; lockCount = 0; deletionCount = 0; }
     void setCurrentThreadIsAudio (bool b)    { isAudioThread = b; }
     ScopedAudioThread::ScopedAudioThread()   { isAudioThread = true; }
     ScopedAudioThread::~ScopedAudioThread()  { isAudioThread = false; }
@@ -42,10 +51,10 @@ void* operator new (std::size_t size, const std::nothrow_t&) noexcept
     return std::malloc (size == 0 ? 1 : size);
 }
 void* operator new[] (std::size_t size, const std::nothrow_t& t) noexcept { return operator new (size, t); }
-void operator delete (void* p) noexcept                          { std::free (p); }
-void operator delete[] (void* p) noexcept                        { std::free (p); }
-void operator delete (void* p, std::size_t) noexcept             { std::free (p); }
-void operator delete[] (void* p, std::size_t) noexcept           { std::free (p); }
+void operator delete (void* p) noexcept                          { release (p); }
+void operator delete[] (void* p) noexcept                        { release (p); }
+void operator delete (void* p, std::size_t) noexcept             { release (p); }
+void operator delete[] (void* p, std::size_t) noexcept           { release (p); }
 
 // The real functions are found once through the dynamic linker; the wrappers count and forward.
 namespace

@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-/** Counts heap allocations and mutex locks made by a thread while it is flagged as the audio
+/** Counts heap allocations, deletions and mutex locks made by a thread while it is flagged as the audio
     thread. The test executable replaces operator new and pthread_mutex_lock to do the counting. */
 namespace audiothreadchecks
 {
@@ -10,6 +10,7 @@ namespace audiothreadchecks
     {
         long allocations = 0;
         long locks = 0;
+        long deletions = 0;
     };
 
     Counts get();
