@@ -50,10 +50,12 @@ struct GuardedJackDeviceType::ChangeForwarder : public juce::AudioIODeviceType::
     GuardedJackDeviceType& owner;
 };
 
-GuardedJackDeviceType::GuardedJackDeviceType (std::unique_ptr<juce::AudioIODeviceType> jucesJackType)
+GuardedJackDeviceType::GuardedJackDeviceType (std::unique_ptr<juce::AudioIODeviceType> jucesJackType,
+                                              bool skipRepeatOfFirstScan)
     : juce::AudioIODeviceType ("JACK"),
       inner (std::move (jucesJackType)),
-      forwarder (std::make_unique<ChangeForwarder> (*this))
+      forwarder (std::make_unique<ChangeForwarder> (*this)),
+      scansToSkip (skipRepeatOfFirstScan ? 1 : 0)
 {
     inner->addListener (forwarder.get());
 }
@@ -76,6 +78,12 @@ bool GuardedJackDeviceType::serverAnswers (const char* purpose) const
 
 void GuardedJackDeviceType::scanForDevices()
 {
+    if (++scansDone == 2 && scansToSkip > 0)
+    {
+        --scansToSkip;
+        return;
+    }
+
     if (! serverAnswers ("scan"))
     {
         inputNames.clear();
@@ -139,10 +147,38 @@ void GuardedAudioDeviceManager::createAudioDeviceTypes (juce::OwnedArray<juce::A
         if (types[i]->getTypeName() == "JACK")
         {
             std::unique_ptr<juce::AudioIODeviceType> jucesType (types.removeAndReturn (i));
-            types.insert (i, new GuardedJackDeviceType (std::move (jucesType)));
+            types.insert (i, new GuardedJackDeviceType (std::move (jucesType), true));
             break;
         }
     }
+}
+
+juce::String GuardedAudioDeviceManager::openDefaultDevices (int numInputChannels, int numOutputChannels)
+{
+    // Sets the types up and scans them; the current type is then the first one with devices.
+    getAvailableDeviceTypes();
+    auto* type = getCurrentDeviceTypeObject();
+
+    auto defaultName = [type] (bool input) -> juce::String
+    {
+        const auto names = type->getDeviceNames (input);
+        return names[juce::jmax (0, type->getDefaultDeviceIndex (input))];
+    };
+
+    const auto inputName = numInputChannels > 0 && type != nullptr ? defaultName (true) : juce::String();
+    const auto outputName = numOutputChannels > 0 && type != nullptr ? defaultName (false) : juce::String();
+
+    // Nothing to open: JUCE's own way costs nothing then.
+    if (inputName.isEmpty() && outputName.isEmpty())
+        return initialiseWithDefaultDevices (numInputChannels, numOutputChannels);
+
+    // A setup naming both devices and no channels opens them directly with the default channels;
+    // should that fail, JUCE falls back to its own choice of default devices.
+    juce::XmlElement setup ("DEVICESETUP");
+    setup.setAttribute ("deviceType", type->getTypeName());
+    setup.setAttribute ("audioInputDeviceName", inputName);
+    setup.setAttribute ("audioOutputDeviceName", outputName);
+    return initialise (numInputChannels, numOutputChannels, &setup, true);
 }
 
 } // namespace daw

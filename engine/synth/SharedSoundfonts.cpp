@@ -1,7 +1,10 @@
 #include "SharedSoundfonts.h"
 
+#include <algorithm>
+#include <condition_variable>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace daw
@@ -46,6 +49,50 @@ namespace
             return (int) files.size();
         }
 
+        void preload (const std::vector<std::string>& paths)
+        {
+            std::vector<std::string> toRead;
+
+            {
+                std::lock_guard<std::mutex> sl (preloadLock);
+
+                for (auto& path : paths)
+                    if (std::find (pending.begin(), pending.end(), path) == pending.end())
+                        toRead.push_back (path);
+
+                pending.insert (pending.end(), toRead.begin(), toRead.end());
+            }
+
+            if (toRead.empty())
+                return;
+
+            // Detached: a loaded file lives as long as the process, and so does this library.
+            std::thread ([this, toRead]
+            {
+                for (auto& path : toRead)
+                {
+                    getOrLoad (path.c_str());
+
+                    std::lock_guard<std::mutex> sl (preloadLock);
+                    pending.erase (std::find (pending.begin(), pending.end(), path));
+                }
+
+                preloadDone.notify_all();
+            }).detach();
+        }
+
+        bool isPreloading (const std::string& path)
+        {
+            std::lock_guard<std::mutex> sl (preloadLock);
+            return std::find (pending.begin(), pending.end(), path) != pending.end();
+        }
+
+        void waitForPreloads()
+        {
+            std::unique_lock<std::mutex> sl (preloadLock);
+            preloadDone.wait (sl, [this] { return pending.empty(); });
+        }
+
     private:
         Library()
         {
@@ -62,7 +109,10 @@ namespace
             fluid_sfont_t* sfont = nullptr;
         };
 
-        std::mutex lock;
+        std::mutex lock;   // held while a file is read
+        std::mutex preloadLock;
+        std::condition_variable preloadDone;
+        std::vector<std::string> pending;
         fluid_settings_t* settings = nullptr;
         fluid_synth_t* synth = nullptr;
         std::vector<SharedFile> files;
@@ -136,6 +186,21 @@ void SharedSoundfonts::attachTo (fluid_synth_t* synth)
 int SharedSoundfonts::getNumFilesHeld()
 {
     return Library::get().getNumFiles();
+}
+
+void SharedSoundfonts::preloadInBackground (const std::vector<std::string>& paths)
+{
+    Library::get().preload (paths);
+}
+
+bool SharedSoundfonts::isPreloading (const std::string& path)
+{
+    return Library::get().isPreloading (path);
+}
+
+void SharedSoundfonts::waitForPreloads()
+{
+    Library::get().waitForPreloads();
 }
 
 } // namespace daw
