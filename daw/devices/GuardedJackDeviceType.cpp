@@ -84,17 +84,20 @@ void GuardedJackDeviceType::scanForDevices()
         return;
     }
 
-    if (! serverAnswers ("scan"))
+    // The probe lists the devices itself, so a scan never takes libjack into this process.
+    JackServerProbe::Listing listing;
+    const auto outcome = JackServerProbe::probe (listing);
+
+    if (outcome != JackServerProbe::Outcome::serverRunning)
     {
+        juce::Logger::writeToLog (juce::String ("JACK scan skipped: ") + JackServerProbe::describe (outcome));
         inputNames.clear();
         outputNames.clear();
         return;
     }
 
-    inner->scanForDevices();
-    innerHasScanned = true;
-    inputNames = inner->getDeviceNames (true);
-    outputNames = inner->getDeviceNames (false);
+    inputNames = listing.inputNames;
+    outputNames = listing.outputNames;
 }
 
 juce::StringArray GuardedJackDeviceType::getDeviceNames (bool wantInputNames) const
@@ -112,7 +115,12 @@ int GuardedJackDeviceType::getIndexOfDevice (juce::AudioIODevice* device, bool a
     if (auto* guarded = dynamic_cast<GuardedJackDevice*> (device))
         device = &guarded->getInner();
 
-    return innerHasScanned ? inner->getIndexOfDevice (device, asInput) : -1;
+    if (! innerHasScanned)
+        return -1;
+
+    // JUCE's type knows the device's names by its own (older) scan; the index is in this type's list.
+    const auto index = inner->getIndexOfDevice (device, asInput);
+    return index < 0 ? -1 : getDeviceNames (asInput).indexOf (inner->getDeviceNames (asInput)[index]);
 }
 
 bool GuardedJackDeviceType::hasSeparateInputsAndOutputs() const
@@ -126,8 +134,14 @@ juce::AudioIODevice* GuardedJackDeviceType::createDevice (const juce::String& ou
     if (! serverAnswers ("open"))
         return nullptr;
 
-    // JUCE's type creates devices only from names of a scan of its own.
-    if (! innerHasScanned)
+    // JUCE's type creates devices only from names of a scan of its own, which runs in this
+    // process: it is done only when that scan lacks a name asked for.
+    auto innerLacks = [this] (const juce::String& name, bool input)
+    {
+        return name.isNotEmpty() && ! inner->getDeviceNames (input).contains (name);
+    };
+
+    if (! innerHasScanned || innerLacks (inputDeviceName, true) || innerLacks (outputDeviceName, false))
     {
         inner->scanForDevices();
         innerHasScanned = true;
