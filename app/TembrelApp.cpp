@@ -1,6 +1,7 @@
 #include "app/TembrelApp.h"
 #include "app/CommandLineOptions.h"
 #include "app/MainWindow.h"
+#include "app/NoGuessedDisplay.h"
 #include "app/OldRecordings.h"
 #include "app/QuitOnSignals.h"
 #include "engine/DataFolder.h"
@@ -10,7 +11,10 @@
 
 #include <iostream>
 
-TembrelApp::TembrelApp() = default;
+TembrelApp::TembrelApp()
+{
+    refuseGuessedDisplay();
+}
 
 TembrelApp::~TembrelApp()
 {
