@@ -4,15 +4,12 @@
 #include "engine/MessageThreadCall.h"
 #include "protocol/RequestValueText.h"
 #include "server/BindFailure.h"
-#include "server/LoopbackBinding.h"
 #include "server/ResponderThread.h"
 
-#include <thread>
 
 MainComponent::MainComponent()
-    : Tembrel (new TembrelUIBehaviour()),
-      zmqContext(),
-      publishSocket (zmqContext, zmq::socket_type::pub),
+    : PublishEndpoint (publishPort, std::chrono::milliseconds (250)),
+      Tembrel (new TembrelUIBehaviour()),
       responder (std::make_unique<ResponderThread> (zmqContext, requestPort))
 {
     keyboardState.addListener (this);
@@ -21,13 +18,9 @@ MainComponent::MainComponent()
 
     try
     {
-        publishSocket.set (zmq::sockopt::linger, 0);
-        publishSocket.set (zmq::sockopt::immediate, true);
-        bindToLoopback (publishSocket, publishPort);
-
-        // Gives subscribers that were waiting for the port time to connect before "started".
-        std::this_thread::sleep_for (std::chrono::milliseconds (250));
-
+        // Subscribers that were waiting for the port get 250 ms from the bind to connect before
+        // "started"; the engine was built meanwhile.
+        waitUntilSettled();
         responder->setHandler (this);
     }
     catch (...)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/PublishEndpoint.h"
 #include "engine/Tembrel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -13,8 +14,12 @@ class ResponderThread;
 /** The main window's content and the concrete engine facade. It owns the ZeroMQ context, the
     publish socket on which every notification goes out, and the responder thread that serves
     requests; it overrides the facade's window, publishing, context and event operations to
-    publish notifications and keep its buttons and context labels current. */
+    publish notifications and keep its buttons and context labels current.
+
+    The publish endpoint is a base ahead of the facade, so its port is bound before the engine is
+    built and the subscribers' settling pause overlaps the engine's start-up. */
 class MainComponent : public juce::Component,
+                      private PublishEndpoint,
                       public Tembrel
 {
 public:
@@ -64,8 +69,6 @@ private:
     void publishTime();
     void publishInputLevel();
 
-    zmq::context_t zmqContext;
-    zmq::socket_t publishSocket;
     std::unique_ptr<ResponderThread> responder;
     juce::CriticalSection publishLock;
 

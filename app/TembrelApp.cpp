@@ -1,15 +1,20 @@
 #include "app/TembrelApp.h"
 #include "app/CommandLineOptions.h"
 #include "app/MainWindow.h"
+#include "app/NoGuessedDisplay.h"
 #include "app/OldRecordings.h"
 #include "app/QuitOnSignals.h"
 #include "engine/DataFolder.h"
+#include "engine/synth/SoundfontPreload.h"
 #include "platform/ParentChecker.h"
 #include "platform/ProcessId.h"
 
 #include <iostream>
 
-TembrelApp::TembrelApp() = default;
+TembrelApp::TembrelApp()
+{
+    refuseGuessedDisplay();
+}
 
 TembrelApp::~TembrelApp()
 {
@@ -22,6 +27,9 @@ TembrelApp::~TembrelApp()
 void TembrelApp::initialise (const juce::String& commandLine)
 {
     std::cout << "PID " << platform::getOwnProcessId() << "\n";
+
+    // The largest single piece of the start-up; everything below runs while it reads.
+    startLoadingEngineSoundfonts();
 
     // From here on a termination signal takes the same way out as "quit".
     quitOnSignals = std::make_unique<QuitOnSignals>();

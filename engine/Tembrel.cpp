@@ -21,7 +21,7 @@ Tembrel::Tembrel (daw::UIBehaviour* uiBehaviour)
     auto& audioDevices = getAudioDeviceManager();
     audioDevices.addMidiInputDeviceCallback ({}, this);
     inputLevelMeter = audioDevices.getInputLevelGetter();
-    audioDevices.initialiseWithDefaultDevices (4, 2);
+    engine->getDeviceManager().deviceManager.openDefaultDevices (4, 2);
 
     deviceLists.readHostNames (audioDevices);
 
@@ -47,6 +47,10 @@ Tembrel::Tembrel (daw::UIBehaviour* uiBehaviour)
     // Still inside the constructor, so these are the facade's own forms: nothing is published.
     updateMidiDeviceList (true);
     updateAudioDeviceList (true);
+
+    // SoundFonts read in the background since the start of the program are taken up now, so no
+    // request can reach a synthesiser still without its file.
+    daw::SoundfontSynth::finishLoadsWaitingForPreload();
 
     startTimer (timeTimerId, 500);
     startTimer (midiDeviceTimerId, 1000);

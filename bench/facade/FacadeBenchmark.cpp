@@ -3,7 +3,10 @@
 //   thread, against "echo", which the responder thread answers by itself, interleaved in blocks;
 // - the engine's start-up (exec to {"msg":"started"}) and its resident memory at that moment,
 //   against a process of FluidSynth alone that loads each distinct SoundFont file of the engine's
-//   layout once (exec to loaded), which is the floor for an engine with five synthesisers.
+//   layout once (exec to loaded), which is the floor for an engine with five synthesisers; once
+//   with no audio server and once beside a private `jackd -d dummy` server, where the engine's
+//   memory is counted without the server's shared segments (RssShmem) and the JACK clients it
+//   opens before "started" are counted from the server's own log.
 
 #include "ChildProcess.h"
 #include "RequestRoundTrip.h"
@@ -15,9 +18,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -56,8 +63,16 @@ namespace
     struct StartupCost
     {
         double milliseconds = 0.0;
-        double megabytes = 0.0;
+        double megabytes = 0.0;         // resident
+        double ownMegabytes = 0.0;      // resident, less shared memory (an audio server's segments)
+        Clock::time_point start, started;
     };
+
+    StartupCost measureCost (Clock::time_point start, pid_t pid)
+    {
+        const auto resident = residentMegabytes (pid);
+        return { millisecondsSince (start), resident, resident - sharedResidentMegabytes (pid), start, Clock::now() };
+    }
 
     StartupCost measureBaselineStartup (const std::string& self, const std::string& home)
     {
@@ -67,8 +82,68 @@ namespace
         if (! child.waitForLine ("loaded"))
             std::exit (1);
 
-        return { millisecondsSince (start), residentMegabytes (child.getPid()) };
+        return measureCost (start, child.getPid());
     }
+
+    //==============================================================================
+    /** A private JACK dummy server for the benchmark's children (through JACK_DEFAULT_SERVER),
+        talking verbosely, so that every client that opens is seen in its log as it happens. */
+    class CountingJackServer
+    {
+    public:
+        explicit CountingJackServer (const std::string& name)
+            : server ({ "/bin/sh", "-c", "exec stdbuf -oL -eL jackd -v -n '" + name + "' -d dummy -r 48000 -p 512 2>&1" })
+        {
+            ::setenv ("JACK_DEFAULT_SERVER", name.c_str(), 1);
+            reader = std::thread ([this] { readLog(); });
+
+            if (std::system ("jack_wait -w -t 10 > /dev/null") != 0)
+            {
+                std::fprintf (stderr, "The JACK server did not start\n");
+                std::exit (1);
+            }
+        }
+
+        ~CountingJackServer()
+        {
+            server.stop (SIGTERM);
+            reader.join();
+        }
+
+        /** The names of the clients that opened between the two moments. */
+        std::vector<std::string> clientsOpened (Clock::time_point from, Clock::time_point to)
+        {
+            const std::lock_guard<std::mutex> sl (lock);
+            std::vector<std::string> names;
+
+            for (auto& [when, name] : opens)
+                if (when >= from && when <= to)
+                    names.push_back (name);
+
+            return names;
+        }
+
+    private:
+        void readLog()
+        {
+            const std::string marker = "ClientExternalOpen:", nameField = "name = ";
+
+            for (std::string line; server.readLine (line);)
+            {
+                if (line.find (marker) == std::string::npos)
+                    continue;
+
+                const auto namePosition = line.find (nameField);
+                const std::lock_guard<std::mutex> sl (lock);
+                opens.emplace_back (Clock::now(), namePosition == std::string::npos ? line : line.substr (namePosition + nameField.size()));
+            }
+        }
+
+        ChildProcess server;
+        std::thread reader;
+        std::mutex lock;
+        std::vector<std::pair<Clock::time_point, std::string>> opens;
+    };
 
     /** Starts the engine, measures it up to "started", then runs `whileRunning` and quits it. */
     template <typename Work>
@@ -84,7 +159,6 @@ namespace
 
         auto start = Clock::now();
         ChildProcess engine ({ binary }, home, true);
-        StartupCost cost;
 
         for (;;)
         {
@@ -100,7 +174,7 @@ namespace
                 break;
         }
 
-        cost = { millisecondsSince (start), residentMegabytes (engine.getPid()) };
+        const auto cost = measureCost (start, engine.getPid());
 
         engine.waitForLine ("Initialization finished");
         // Requests within the first 100 ms of the responder are discarded.
@@ -128,18 +202,48 @@ int main (int argc, char** argv)
     char homeTemplate[] = "/tmp/facade-bench-home-XXXXXX";
     const std::string home = ::mkdtemp (homeTemplate);
 
-    std::vector<double> engineMs, engineMb, baselineMs, baselineMb;
-
     // Start-ups alternate, so that both sides see the same page cache and machine load.
+    struct StartupSeries
+    {
+        std::vector<double> engineMs, engineMb, engineOwnMb, baselineMs, baselineMb;
+        std::vector<double> jackClientOpens;
+        std::vector<std::string> lastClients;
+
+        void add (const StartupCost& engine, const StartupCost& baseline)
+        {
+            engineMs.push_back (engine.milliseconds);
+            engineMb.push_back (engine.megabytes);
+            engineOwnMb.push_back (engine.ownMegabytes);
+            baselineMs.push_back (baseline.milliseconds);
+            baselineMb.push_back (baseline.megabytes);
+        }
+    };
+
+    StartupSeries withoutServer, withServer;
+
+    // No server: a server name nobody uses, so that a JACK server elsewhere on the machine is not found.
+    ::setenv ("JACK_DEFAULT_SERVER", ("tembrel-bench-none-" + std::to_string (::getpid())).c_str(), 1);
+
     for (int i = 0; i < startups; ++i)
     {
         auto baseline = measureBaselineStartup (self, home);
-        baselineMs.push_back (baseline.milliseconds);
-        baselineMb.push_back (baseline.megabytes);
+        withoutServer.add (runEngine (binary, home, [] (zmq::socket_t&) {}), baseline);
+    }
 
-        auto engine = runEngine (binary, home, [] (zmq::socket_t&) {});
-        engineMs.push_back (engine.milliseconds);
-        engineMb.push_back (engine.megabytes);
+    {
+        CountingJackServer jack ("tembrel-bench-" + std::to_string (::getpid()));
+
+        for (int i = 0; i < startups; ++i)
+        {
+            auto baseline = measureBaselineStartup (self, home);
+            auto engine = runEngine (binary, home, [] (zmq::socket_t&) {});
+            withServer.add (engine, baseline);
+
+            // The server logs an open a moment after the client asked; a short grace for the last ones.
+            std::this_thread::sleep_for (std::chrono::milliseconds (50));
+            withServer.lastClients = jack.clientsOpened (engine.start, engine.started);
+            withServer.jackClientOpens.push_back ((double) withServer.lastClients.size());
+        }
     }
 
     InterleavedTimes times;
@@ -158,14 +262,30 @@ int main (int argc, char** argv)
     printRoundTripReport ({ "round trip", "setListenerPosition (message thread):", "echo (responder thread):             ",
                             "ratio", "p50 under 2" }, times, blockSize);
 
-    std::printf ("start-up, median of %d per side\n", startups);
-    std::printf ("  engine, exec to \"started\" (includes its 250 ms wait after the bind): %8.1f ms   RSS %7.1f MB\n",
-                 median (engineMs), median (engineMb));
-    std::printf ("  FluidSynth alone, each SoundFont file once:                        %8.1f ms   RSS %7.1f MB\n",
-                 median (baselineMs), median (baselineMb));
-    std::printf ("  ratio: time %.2f   memory %.2f   (goal: at most 1.3)\n",
-                 median (engineMs) / median (baselineMs), median (engineMb) / median (baselineMb));
-    std::printf ("  time ratio without the engine's fixed 250 ms wait: %.2f\n",
-                 (median (engineMs) - 250.0) / median (baselineMs));
+    auto printSeries = [startups] (const char* heading, const StartupSeries& series, bool countsClients)
+    {
+        std::printf ("start-up %s, median of %d per side\n", heading, startups);
+        std::printf ("  engine, exec to \"started\":              %8.1f ms   RSS %7.1f MB, less shared memory %7.1f MB\n",
+                     median (series.engineMs), median (series.engineMb), median (series.engineOwnMb));
+        std::printf ("  FluidSynth alone, each SoundFont once:   %8.1f ms   RSS %7.1f MB\n",
+                     median (series.baselineMs), median (series.baselineMb));
+        std::printf ("  ratio: time %.2f (goal: at most 1.15)   memory less shared %.2f (goal: at most 1.1)   memory %.2f\n",
+                     median (series.engineMs) / median (series.baselineMs),
+                     median (series.engineOwnMb) / median (series.baselineMb),
+                     median (series.engineMb) / median (series.baselineMb));
+
+        if (countsClients)
+        {
+            std::printf ("  JACK clients opened before \"started\": %.0f (last start-up:", median (series.jackClientOpens));
+
+            for (auto& name : series.lastClients)
+                std::printf (" %s", name.c_str());
+
+            std::printf (")\n");
+        }
+    };
+
+    printSeries ("without an audio server", withoutServer, false);
+    printSeries ("beside a jackd -d dummy server", withServer, true);
     return 0;
 }

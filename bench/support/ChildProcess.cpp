@@ -88,12 +88,37 @@ bool ChildProcess::waitForLine (const char* start)
     return false;
 }
 
+bool ChildProcess::readLine (std::string& line)
+{
+    line.clear();
+    char chunk[256];
+
+    while (std::fgets (chunk, sizeof (chunk), output) != nullptr)
+    {
+        line += chunk;
+
+        if (! line.empty() && line.back() == '\n')
+        {
+            line.pop_back();
+            return true;
+        }
+    }
+
+    return ! line.empty();
+}
+
 void ChildProcess::waitForExit()
 {
     if (pid > 0)
         ::waitpid (pid, nullptr, 0);
 
     // Reaped: the destructor must not signal this number, which the system may hand out again.
+    pid = 0;
+}
+
+void ChildProcess::stop (int signal)
+{
+    stopChild (pid, signal);
     pid = 0;
 }
 

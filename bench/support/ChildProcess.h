@@ -26,8 +26,14 @@ public:
     /** Reads the child's output up to a line beginning with `start`; false when it ends first. */
     bool waitForLine (const char* start);
 
+    /** Reads the next line of the child's output (without its line end); false at its end. */
+    bool readLine (std::string& line);
+
     /** Lets the child end by itself (after a quit request) instead of being killed. */
     void waitForExit();
+
+    /** Sends the signal and reaps the child; its output can still be read to its end. */
+    void stop (int signal);
 
     pid_t getPid() const    { return pid; }
 

@@ -50,10 +50,12 @@ struct GuardedJackDeviceType::ChangeForwarder : public juce::AudioIODeviceType::
     GuardedJackDeviceType& owner;
 };
 
-GuardedJackDeviceType::GuardedJackDeviceType (std::unique_ptr<juce::AudioIODeviceType> jucesJackType)
+GuardedJackDeviceType::GuardedJackDeviceType (std::unique_ptr<juce::AudioIODeviceType> jucesJackType,
+                                              bool skipRepeatOfFirstScan)
     : juce::AudioIODeviceType ("JACK"),
       inner (std::move (jucesJackType)),
-      forwarder (std::make_unique<ChangeForwarder> (*this))
+      forwarder (std::make_unique<ChangeForwarder> (*this)),
+      scansToSkip (skipRepeatOfFirstScan ? 1 : 0)
 {
     inner->addListener (forwarder.get());
 }
@@ -76,17 +78,26 @@ bool GuardedJackDeviceType::serverAnswers (const char* purpose) const
 
 void GuardedJackDeviceType::scanForDevices()
 {
-    if (! serverAnswers ("scan"))
+    if (++scansDone == 2 && scansToSkip > 0)
     {
+        --scansToSkip;
+        return;
+    }
+
+    // The probe lists the devices itself, so a scan never takes libjack into this process.
+    JackServerProbe::Listing listing;
+    const auto outcome = JackServerProbe::probe (listing);
+
+    if (outcome != JackServerProbe::Outcome::serverRunning)
+    {
+        juce::Logger::writeToLog (juce::String ("JACK scan skipped: ") + JackServerProbe::describe (outcome));
         inputNames.clear();
         outputNames.clear();
         return;
     }
 
-    inner->scanForDevices();
-    innerHasScanned = true;
-    inputNames = inner->getDeviceNames (true);
-    outputNames = inner->getDeviceNames (false);
+    inputNames = listing.inputNames;
+    outputNames = listing.outputNames;
 }
 
 juce::StringArray GuardedJackDeviceType::getDeviceNames (bool wantInputNames) const
@@ -104,7 +115,12 @@ int GuardedJackDeviceType::getIndexOfDevice (juce::AudioIODevice* device, bool a
     if (auto* guarded = dynamic_cast<GuardedJackDevice*> (device))
         device = &guarded->getInner();
 
-    return innerHasScanned ? inner->getIndexOfDevice (device, asInput) : -1;
+    if (! innerHasScanned)
+        return -1;
+
+    // JUCE's type knows the device's names by its own (older) scan; the index is in this type's list.
+    const auto index = inner->getIndexOfDevice (device, asInput);
+    return index < 0 ? -1 : getDeviceNames (asInput).indexOf (inner->getDeviceNames (asInput)[index]);
 }
 
 bool GuardedJackDeviceType::hasSeparateInputsAndOutputs() const
@@ -118,8 +134,14 @@ juce::AudioIODevice* GuardedJackDeviceType::createDevice (const juce::String& ou
     if (! serverAnswers ("open"))
         return nullptr;
 
-    // JUCE's type creates devices only from names of a scan of its own.
-    if (! innerHasScanned)
+    // JUCE's type creates devices only from names of a scan of its own, which runs in this
+    // process: it is done only when that scan lacks a name asked for.
+    auto innerLacks = [this] (const juce::String& name, bool input)
+    {
+        return name.isNotEmpty() && ! inner->getDeviceNames (input).contains (name);
+    };
+
+    if (! innerHasScanned || innerLacks (inputDeviceName, true) || innerLacks (outputDeviceName, false))
     {
         inner->scanForDevices();
         innerHasScanned = true;
@@ -139,10 +161,38 @@ void GuardedAudioDeviceManager::createAudioDeviceTypes (juce::OwnedArray<juce::A
         if (types[i]->getTypeName() == "JACK")
         {
             std::unique_ptr<juce::AudioIODeviceType> jucesType (types.removeAndReturn (i));
-            types.insert (i, new GuardedJackDeviceType (std::move (jucesType)));
+            types.insert (i, new GuardedJackDeviceType (std::move (jucesType), true));
             break;
         }
     }
+}
+
+juce::String GuardedAudioDeviceManager::openDefaultDevices (int numInputChannels, int numOutputChannels)
+{
+    // Sets the types up and scans them; the current type is then the first one with devices.
+    getAvailableDeviceTypes();
+    auto* type = getCurrentDeviceTypeObject();
+
+    auto defaultName = [type] (bool input) -> juce::String
+    {
+        const auto names = type->getDeviceNames (input);
+        return names[juce::jmax (0, type->getDefaultDeviceIndex (input))];
+    };
+
+    const auto inputName = numInputChannels > 0 && type != nullptr ? defaultName (true) : juce::String();
+    const auto outputName = numOutputChannels > 0 && type != nullptr ? defaultName (false) : juce::String();
+
+    // Nothing to open: JUCE's own way costs nothing then.
+    if (inputName.isEmpty() && outputName.isEmpty())
+        return initialiseWithDefaultDevices (numInputChannels, numOutputChannels);
+
+    // A setup naming both devices and no channels opens them directly with the default channels;
+    // should that fail, JUCE falls back to its own choice of default devices.
+    juce::XmlElement setup ("DEVICESETUP");
+    setup.setAttribute ("deviceType", type->getTypeName());
+    setup.setAttribute ("audioInputDeviceName", inputName);
+    setup.setAttribute ("audioOutputDeviceName", outputName);
+    return initialise (numInputChannels, numOutputChannels, &setup, true);
 }
 
 } // namespace daw

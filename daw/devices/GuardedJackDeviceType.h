@@ -56,7 +56,11 @@ private:
 class GuardedJackDeviceType : public juce::AudioIODeviceType
 {
 public:
-    explicit GuardedJackDeviceType (std::unique_ptr<juce::AudioIODeviceType> jucesJackType);
+    /** With `skipRepeatOfFirstScan`, the second scan is answered from the first: JUCE's device
+        manager scans every type twice in a row when it first sets its types up, and each JACK
+        scan costs a probe and a client of the server. */
+    explicit GuardedJackDeviceType (std::unique_ptr<juce::AudioIODeviceType> jucesJackType,
+                                    bool skipRepeatOfFirstScan = false);
     ~GuardedJackDeviceType() override;
 
     void scanForDevices() override;
@@ -74,6 +78,7 @@ private:
     std::unique_ptr<ChangeForwarder> forwarder;
     juce::StringArray inputNames, outputNames;
     bool innerHasScanned = false;
+    int scansToSkip = 0, scansDone = 0;
 
     bool serverAnswers (const char* purpose) const;
 };
@@ -84,6 +89,12 @@ class GuardedAudioDeviceManager : public juce::AudioDeviceManager
 {
 public:
     void createAudioDeviceTypes (juce::OwnedArray<juce::AudioIODeviceType>& types) override;
+
+    /** Opens what initialiseWithDefaultDevices would open (the default input and output of the
+        first type that has devices, with the given numbers of channels), but by name: without the
+        throw-away devices JUCE opens first to compare the sample rates of its candidates, each of
+        which is a client of the JACK server. Returns the error text, empty when it worked. */
+    juce::String openDefaultDevices (int numInputChannels, int numOutputChannels);
 };
 
 } // namespace daw

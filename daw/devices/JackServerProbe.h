@@ -26,6 +26,17 @@ public:
 
     static Outcome probe();
 
+    /** The devices a reached server offers, as JUCE's JACK type names them: clients with output
+        ports are input devices, clients with input ports output devices, in the server's order. */
+    struct Listing
+    {
+        juce::StringArray inputNames, outputNames;
+    };
+
+    /** As probe(); when the server runs, `listing` gets its devices, read by the child process, so
+        that listing them never takes libjack into this process. */
+    static Outcome probe (Listing& listing);
+
     /** The probe program; overridable for tests. */
     static juce::File getProbeProgram();
     static void setProbeProgram (const juce::File&);

@@ -154,7 +154,14 @@ bool DeviceLists::updateAudio (juce::AudioDeviceManager& manager, bool waitingFo
             else if (countsChanged)
             {
                 juce::Logger::writeToLog ("updateAudioDeviceList The number of input devices have changed - Initialise with default devices");
-                manager.initialiseWithDefaultDevices (4, 2);
+
+                // On the first look the lists were empty, and the device running is the default one
+                // the engine opened moments ago: initialising again would only close and reopen it.
+                const bool defaultsJustOpened = previousHost.isEmpty() && manager.getCurrentAudioDevice() != nullptr
+                                                 && manager.getCurrentAudioDevice()->isPlaying();
+
+                if (! defaultsJustOpened)
+                    manager.initialiseWithDefaultDevices (4, 2);
             }
             else
             {

@@ -1,8 +1,11 @@
 #include "SharedSoundfonts.h"
 #include "FluidSynthLog.h"
 
+#include <algorithm>
+#include <condition_variable>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace daw
@@ -10,7 +13,7 @@ namespace daw
 
 namespace
 {
-    /** Holds the shared files in a synthesiser of its own that is never rendered. Files stay
+    /** Holds each shared file in a synthesiser of its own that is never rendered. Files stay
         loaded for the life of the process: synthesisers that share a file may be rendered on
         different threads (the device and a bounce), and FluidSynth keeps the use counts that
         would tell when a file's samples are free again in plain integers, which such rendering
@@ -26,25 +29,93 @@ namespace
 
         fluid_sfont_t* getOrLoad (const char* path)
         {
-            std::lock_guard<std::mutex> sl (lock);
+            std::unique_lock<std::mutex> sl (lock);
 
-            for (auto& file : files)
-                if (file.path == path)
-                    return file.sfont;
+            for (;;)
+            {
+                for (auto& file : files)
+                    if (file.path == path)
+                        return file.sfont;
 
-            auto id = fluid_synth_sfload (synth, path, 0);
+                if (std::find (filesBeingRead.begin(), filesBeingRead.end(), path) == filesBeingRead.end())
+                    break;
 
-            if (id == FLUID_FAILED)
-                return nullptr;
+                fileRead.wait (sl);   // another thread reads this very file
+            }
 
-            files.push_back ({ path, fluid_synth_get_sfont_by_id (synth, id) });
-            return files.back().sfont;
+            filesBeingRead.push_back (path);
+            sl.unlock();
+
+            // Each file is read into a synthesiser of its own, so that different files can be
+            // read at the same time.
+            auto* holder = new_fluid_synth (settings);
+            auto id = holder != nullptr ? fluid_synth_sfload (holder, path, 0) : FLUID_FAILED;
+            auto* sfont = id != FLUID_FAILED ? fluid_synth_get_sfont_by_id (holder, id) : nullptr;
+
+            if (sfont == nullptr && holder != nullptr)
+                delete_fluid_synth (holder);
+
+            sl.lock();
+            filesBeingRead.erase (std::find (filesBeingRead.begin(), filesBeingRead.end(), path));
+
+            if (sfont != nullptr)
+                files.push_back ({ path, sfont });
+
+            fileRead.notify_all();
+            return sfont;
         }
 
         int getNumFiles()
         {
             std::lock_guard<std::mutex> sl (lock);
             return (int) files.size();
+        }
+
+        void preload (const std::vector<std::string>& paths)
+        {
+            std::vector<std::string> toRead;
+
+            {
+                std::lock_guard<std::mutex> sl (preloadLock);
+
+                for (auto& path : paths)
+                    if (std::find (pending.begin(), pending.end(), path) == pending.end())
+                        toRead.push_back (path);
+
+                pending.insert (pending.end(), toRead.begin(), toRead.end());
+            }
+
+            if (toRead.empty())
+                return;
+
+            // One thread per file, so the small files are not held up behind the large one.
+            // Detached: a loaded file lives as long as the process, and so does this library.
+            for (auto& path : toRead)
+            {
+                std::thread ([this, path]
+                {
+                    getOrLoad (path.c_str());
+
+                    {
+                        std::lock_guard<std::mutex> sl (preloadLock);
+                        pending.erase (std::find (pending.begin(), pending.end(), path));
+                    }
+
+                    preloadDone.notify_all();
+                }).detach();
+            }
+        }
+
+        bool isPreloading (const std::string& path)
+        {
+            std::lock_guard<std::mutex> sl (preloadLock);
+            return std::find (pending.begin(), pending.end(), path) != pending.end();
+        }
+
+        void waitForPreloads()
+        {
+            std::unique_lock<std::mutex> sl (preloadLock);
+            preloadDone.wait (sl, [this] { return pending.empty(); });
         }
 
     private:
@@ -55,7 +126,6 @@ namespace
             fluid_settings_setint (settings, "synth.polyphony", 1);
             fluid_settings_setint (settings, "synth.reverb.active", 0);
             fluid_settings_setint (settings, "synth.chorus.active", 0);
-            synth = new_fluid_synth (settings);
         }
 
         struct SharedFile
@@ -65,8 +135,12 @@ namespace
         };
 
         std::mutex lock;
+        std::condition_variable fileRead;
+        std::vector<std::string> filesBeingRead;
+        std::mutex preloadLock;
+        std::condition_variable preloadDone;
+        std::vector<std::string> pending;
         fluid_settings_t* settings = nullptr;
-        fluid_synth_t* synth = nullptr;
         std::vector<SharedFile> files;
     };
 
@@ -138,6 +212,21 @@ void SharedSoundfonts::attachTo (fluid_synth_t* synth)
 int SharedSoundfonts::getNumFilesHeld()
 {
     return Library::get().getNumFiles();
+}
+
+void SharedSoundfonts::preloadInBackground (const std::vector<std::string>& paths)
+{
+    Library::get().preload (paths);
+}
+
+bool SharedSoundfonts::isPreloading (const std::string& path)
+{
+    return Library::get().isPreloading (path);
+}
+
+void SharedSoundfonts::waitForPreloads()
+{
+    Library::get().waitForPreloads();
 }
 
 } // namespace daw

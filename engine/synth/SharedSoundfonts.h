@@ -2,6 +2,9 @@
 
 #include <fluidsynth.h>
 
+#include <string>
+#include <vector>
+
 namespace daw
 {
 
@@ -23,6 +26,17 @@ namespace SharedSoundfonts
 
     /** How many distinct files are held. */
     int getNumFilesHeld();
+
+    /** Starts reading the given files into the shared set on a thread of its own and returns at
+        once, so that a start-up can do its other work while the large files load. Any thread;
+        files already held or already being read are skipped. */
+    void preloadInBackground (const std::vector<std::string>& paths);
+
+    /** Whether the file was handed to preloadInBackground and has not finished loading. */
+    bool isPreloading (const std::string& path);
+
+    /** Waits until every file handed to preloadInBackground has been read (or has failed). */
+    void waitForPreloads();
 }
 
 } // namespace daw

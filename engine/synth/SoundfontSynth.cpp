@@ -52,6 +52,7 @@ SoundfontSynth::~SoundfontSynth()
 {
     logTimer.stopTimer();
     writePendingLogLines();
+    stopWaitingForPreload();
 
     delete_fluid_synth (synth);
     delete_fluid_settings (settings);
@@ -137,7 +138,11 @@ bool SoundfontSynth::loadSoundfont (const juce::File& file)
         return false;
 
     soundfontFile = file;
+    return loadNow();
+}
 
+bool SoundfontSynth::loadNow()
+{
     // Blocks that start from now on skip themselves; a block that was already past its check is
     // waited for, so the synthesiser is never reloaded while it renders.
     struct LoadingFlag
@@ -160,7 +165,15 @@ bool SoundfontSynth::loadSoundfont (const juce::File& file)
         if (fluid_synth_sfunload (synth, soundfontId, 1) == FLUID_FAILED)
             return false;
 
-    auto fileName = platform::toNarrowFileName (file);
+    auto fileName = platform::toNarrowFileName (soundfontFile);
+
+    if (! fileName.empty() && SharedSoundfonts::isPreloading (fileName))
+    {
+        waitForPreloadOfNewFile();
+        return true;
+    }
+
+    waitingForPreload.store (false);
     soundfontId = fluid_synth_sfload (synth, fileName.empty() ? nullptr : fileName.c_str(), 1);
 
     return soundfontId != FLUID_FAILED;
@@ -173,7 +186,7 @@ void SoundfontSynth::applyToBuffer (const PluginRenderContext& rc)
     // sees the load (both sequentially consistent).
     isRendering.store (true);
 
-    if (! isLoading.load() && rc.destBuffer != nullptr)
+    if (! isLoading.load() && ! waitingForPreload.load() && rc.destBuffer != nullptr)
         renderBlock (rc);
 
     isRendering.store (false);

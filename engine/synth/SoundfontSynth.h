@@ -58,6 +58,11 @@ public:
         the new one cannot be loaded. Message thread. */
     bool loadSoundfont (const juce::File&);
 
+    /** Finishes the loads that waited for a file still being read by
+        SharedSoundfonts::preloadInBackground: waits for the reading to end, then every such
+        synthesiser takes its file. Until then those synthesisers render nothing. Message thread. */
+    static void finishLoadsWaitingForPreload();
+
     /** Wanted frequency of A4, 400 to 500 Hz; other values are refused with a log line. Applied at
         the start of the next block. Any thread. */
     void setMasterTuning (float hertz);
@@ -109,6 +114,10 @@ private:
     void controllerChange (int channel, int controller, int value) noexcept;
     void setGeneratorOnAllChannels (int generator, float value) noexcept;
     int collectBlockMidi (const PluginRenderContext&) noexcept;
+    bool loadNow();
+    void waitForPreloadOfNewFile();
+    void finishLoadWaitingForPreload();
+    void stopWaitingForPreload();
     void renderBlock (const PluginRenderContext&) noexcept;
 
     //==============================================================================
@@ -118,6 +127,7 @@ private:
     int soundfontId = FLUID_FAILED;
     juce::File soundfontFile;
     std::atomic<bool> isLoading { false };
+    std::atomic<bool> waitingForPreload { false };   // set and cleared on the message thread
     std::atomic<float> masterTuning { 440.0f };
     float lastAppliedTuning = 0.0f;
 

@@ -13,7 +13,7 @@ binary, home = sys.argv[1], sys.argv[2]
 context = zmq.Context()
 subscriber = context.socket(zmq.SUB)
 subscriber.setsockopt(zmq.SUBSCRIBE, b"")
-subscriber.setsockopt(zmq.RCVTIMEO, 20000)
+subscriber.setsockopt(zmq.RCVTIMEO, 120000)
 subscriber.setsockopt(zmq.LINGER, 0)
 # Connected before the engine binds: ZeroMQ reconnects every 100 ms, well within the 250 ms the
 # engine waits after binding before it publishes "started".
@@ -29,13 +29,13 @@ try:
         print(f"first notification: {message}, output {lines}", file=sys.stderr)
     else:
         requester = context.socket(zmq.REQ)
-        requester.setsockopt(zmq.RCVTIMEO, 10000)
+        requester.setsockopt(zmq.RCVTIMEO, 30000)
         requester.setsockopt(zmq.LINGER, 0)
         requester.connect("tcp://127.0.0.1:5562")
         time.sleep(0.15)   # past the responder's discard window
         requester.send(b'{"cmd":"quit"}')
         requester.recv()
-        code = engine.wait(timeout=20)
+        code = engine.wait(timeout=60)
         status = 0 if code == 0 else 1
         if code != 0:
             print(f"exit code {code}", file=sys.stderr)

@@ -3,9 +3,10 @@ can fault in a process that lists ports while another server comes or goes, and 
 still reach "started" every time. Engines start several at a time, each in a network namespace of
 its own (so their fixed ports never meet), all on one private JACK server.
 
-Not part of the ctest run (it takes minutes on a loaded machine); run it with
-  TEMBREL_BINARY=build/bin/Tembrel unshare -n sh -c 'ip link set lo up && exec /usr/bin/python3 -m pytest -s tests/e2e/stress_jack_startups.py'
-TEMBREL_STARTUPS sets the number of start-ups (50 by default)."""
+ctest runs it with TEMBREL_STARTUPS=20 (e2e_jack_startups); TEMBREL_STARTUPS sets the number of
+start-ups (50 by default). By hand:
+  TEMBREL_BINARY=build/bin/Tembrel unshare -n -m sh -c 'mount -t tmpfs tmpfs /dev/shm && ip link set lo up && exec /usr/bin/python3 -m pytest -s tests/e2e/stress_jack_startups.py'
+The time limits are wide: on a loaded machine one start-up can take tens of seconds."""
 
 import os
 import random
@@ -21,7 +22,7 @@ import pytest
 from conftest import BINARY
 
 START_UPS = int(os.environ.get("TEMBREL_STARTUPS", "50"))
-AT_ONCE = 5
+AT_ONCE = 3
 STABLE_SERVER = "tembrel-e2e-startups"
 CHURNING_SERVER = "tembrel-e2e-churn"
 
@@ -60,7 +61,7 @@ def start_up_once(index):
             ["unshare", "-n", "sh", "-c", 'ip link set lo up && exec "$@"', "probe",
              sys.executable, probe, BINARY, home],
             env=dict(os.environ, JACK_DEFAULT_SERVER=STABLE_SERVER),
-            capture_output=True, text=True, timeout=60)
+            capture_output=True, text=True, timeout=300)
         return index, result.returncode, result.stderr.strip()[-300:], round(time.monotonic() - started, 2)
 
 

@@ -123,11 +123,24 @@ def check_take_survived(path, recorded_s, rate, xruns):
     assert len(take) + skipped >= (recorded_s - 0.3) * rate, (len(take), skipped, recorded_s * rate)
 
 
-def test_quitting_during_a_listener_recording_leaves_a_complete_take(jack_engine, feed):
+def quit_by_request(engine):
+    assert engine.request('{"cmd":"quit"}') == OK
+
+
+def quit_by_signal(sig):
+    return lambda engine: engine.process.send_signal(sig)
+
+
+@pytest.mark.parametrize("ending", [quit_by_request, quit_by_signal(signal.SIGTERM), quit_by_signal(signal.SIGHUP)],
+                         ids=["quit", "SIGTERM", "SIGHUP"])
+def test_quitting_during_a_listener_recording_leaves_a_complete_take(jack_engine, feed, ending):
+    subscriber = jack_engine.subscriber()
     reply = start_listener_recording(jack_engine, 0)
     time.sleep(1.5)
-    assert jack_engine.request('{"cmd":"quit"}') == OK
+    ending(jack_engine)
+    next_notification(subscriber, lambda m: m["msg"] == "quitting")
     assert jack_engine.wait(timeout=20) == 0
+    assert reply["files"]
     for path in reply["files"]:
         check_take_survived(path, 1.5, feed.sample_rate, feed.xruns)
 

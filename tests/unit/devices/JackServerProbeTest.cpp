@@ -45,3 +45,23 @@ TEST_F (JackServerProbeTest, AnswersFromTheChildProcessAndSurvivesItsCrash)
     daw::JackServerProbe::setProbeProgram (writeProbe (folder, "running", "exit 17"));
     EXPECT_EQ (daw::JackServerProbe::probe(), Outcome::serverRunning);
 }
+
+// The probe lists the server's devices itself; a server reached moments ago is not asked again,
+// and its last listing is handed out meanwhile.
+TEST_F (JackServerProbeTest, ListsTheDevicesTheChildProcessFound)
+{
+    juce::Thread::sleep (600);   // past the trust in a server reached by an earlier test
+
+    daw::JackServerProbe::setProbeProgram (writeProbe (folder, "listing",
+        "printf 'in system\\nout system\\nin synth one\\nout recorder\\nignored line\\n'; exit 17"));
+    daw::JackServerProbe::Listing listing;
+    ASSERT_EQ (daw::JackServerProbe::probe (listing), Outcome::serverRunning);
+    EXPECT_EQ (listing.inputNames, juce::StringArray ({ "system", "synth one" }));
+    EXPECT_EQ (listing.outputNames, juce::StringArray ({ "system", "recorder" }));
+
+    daw::JackServerProbe::setProbeProgram (writeProbe (folder, "other", "printf 'in other\\n'; exit 17"));
+    daw::JackServerProbe::Listing trusted;
+    ASSERT_EQ (daw::JackServerProbe::probe (trusted), Outcome::serverRunning);
+    EXPECT_EQ (trusted.inputNames, listing.inputNames);
+    EXPECT_EQ (trusted.outputNames, listing.outputNames);
+}

@@ -120,4 +120,31 @@ TEST_F (LoadingTest, FileStaysSharedAfterItsLastSynthesiserLetsGo)
     EXPECT_GT (rmsLevel (render (*synth, 4096, { noteOn (0, 1, 69) }), 0, 2048, 2048), 0.05);
 }
 
+//==============================================================================
+// A file still being read in the background is taken once it is in; until then the synthesiser
+// renders nothing (and never waits on the rendering thread).
+TEST_F (LoadingTest, ASynthesiserAskingForAFileStillBeingReadRendersNothingUntilItTakesIt)
+{
+    const juce::File large ("/usr/share/sounds/sf2/FluidR3_GM.sf2");
+    ASSERT_TRUE (large.existsAsFile());
+    const auto path = large.getFullPathName().toStdString();
+
+    daw::SharedSoundfonts::preloadInBackground ({ path });
+    ASSERT_TRUE (daw::SharedSoundfonts::isPreloading (path));
+
+    auto waiting = makeUnloadedSynth();
+    EXPECT_TRUE (waiting->loadSoundfont (large));
+    EXPECT_LT (peakLevel (render (*waiting, 4096, { noteOn (0, 1, 69) }).getReadPointer (0), 4096), 1.0e-5f);
+
+    daw::SoundfontSynth::finishLoadsWaitingForPreload();
+    EXPECT_FALSE (daw::SharedSoundfonts::isPreloading (path));
+    EXPECT_GT (rmsLevel (render (*waiting, 4096, { noteOn (0, 1, 69) }), 0, 2048, 2048), 0.005);
+
+    // Asking again for the same file changes nothing; a synthesiser made now takes it at once.
+    EXPECT_FALSE (waiting->loadSoundfont (large));
+    auto later = makeUnloadedSynth();
+    EXPECT_TRUE (later->loadSoundfont (large));
+    EXPECT_GT (rmsLevel (render (*later, 4096, { noteOn (0, 1, 69) }), 0, 2048, 2048), 0.005);
+}
+
 } // namespace tembrel::test
