@@ -85,6 +85,20 @@ namespace
         return result;
     }
 
+    /** Renders one stopped block of 512 whose first sample stands for liveMidiTime; gives channel 0. */
+    std::vector<float> renderBlock (RenderGraph& graph, double liveMidiTime)
+    {
+        juce::AudioBuffer<float> out (2, 512);
+        out.clear();
+        RenderBlock block;
+        block.output = &out;
+        block.numSamples = 512;
+        block.isPlaying = false;
+        block.liveMidiTime = liveMidiTime;
+        graph.process (block);
+        return { out.getReadPointer (0), out.getReadPointer (0) + 512 };
+    }
+
     /** Sends notes at the given arrival times through a simulated device whose callbacks run
         late by up to maxWakeDelay, and returns the rendered onsets (samples). */
     std::vector<int> renderArrivals (ClickEdit& fixture, const std::vector<double>& arrivals, int blockSize,
@@ -150,24 +164,9 @@ TEST_F (ClickEdit, MessagesPlayAtTheSampleOfTheirArrival)
     fifo().push (noteOn(), 0, start + 300.5 / rate);
     fifo().push (noteOn(), 0, start + 600 / rate);        // after this block: waits for the next
 
-    juce::AudioBuffer<float> out (2, 512);
-    out.clear();
-    RenderBlock block;
-    block.output = &out;
-    block.numSamples = 512;
-    block.isPlaying = false;
-    block.liveMidiTime = start;
-    graph->process (block);
-
-    std::vector<float> first (out.getReadPointer (0), out.getReadPointer (0) + 512);
-    EXPECT_EQ (onsets (first), (std::vector<int> { 0, 100, 300 }));
+    EXPECT_EQ (onsets (renderBlock (*graph, start)), (std::vector<int> { 0, 100, 300 }));
     EXPECT_EQ (fifo().getNumReady(), 1);
-
-    out.clear();
-    block.liveMidiTime = start + 512 / rate;
-    graph->process (block);
-    std::vector<float> second (out.getReadPointer (0), out.getReadPointer (0) + 512);
-    EXPECT_EQ (onsets (second), (std::vector<int> { 600 - 512 }));
+    EXPECT_EQ (onsets (renderBlock (*graph, start + 512 / rate)), (std::vector<int> { 600 - 512 }));
 }
 
 TEST_F (ClickEdit, MessagesWithoutABlockTimePlayAtTheBlockStart)
@@ -176,16 +175,7 @@ TEST_F (ClickEdit, MessagesWithoutABlockTimePlayAtTheBlockStart)
     auto graph = makeGraph (512);
     fifo().push (noteOn(), 0, monotonicSeconds());
 
-    juce::AudioBuffer<float> out (2, 512);
-    out.clear();
-    RenderBlock block;
-    block.output = &out;
-    block.numSamples = 512;
-    block.isPlaying = false;
-    graph->process (block);
-
-    std::vector<float> samples (out.getReadPointer (0), out.getReadPointer (0) + 512);
-    EXPECT_EQ (onsets (samples), (std::vector<int> { 0 }));
+    EXPECT_EQ (onsets (renderBlock (*graph, -1.0)), (std::vector<int> { 0 }));
 }
 
 TEST_F (ClickEdit, OrderOfArrivalIsKeptWhenALaterMessageHoldsBack)
@@ -197,15 +187,7 @@ TEST_F (ClickEdit, OrderOfArrivalIsKeptWhenALaterMessageHoldsBack)
     fifo().push (noteOn(), 0, start + 1.0);
     fifo().push (noteOn(), 0, start + 10 / rate);
 
-    juce::AudioBuffer<float> out (2, 512);
-    out.clear();
-    RenderBlock block;
-    block.output = &out;
-    block.numSamples = 512;
-    block.isPlaying = false;
-    block.liveMidiTime = start;
-    graph->process (block);
-
+    renderBlock (*graph, start);
     EXPECT_EQ (fifo().getNumReady(), 2);
 }
 
