@@ -2,8 +2,11 @@
 
 #include <juce_events/juce_events.h>
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 
 struct MessageThreadCaller::Gate
 {
@@ -23,6 +26,7 @@ struct MessageThreadCaller::Job
     const std::function<void()>* work = nullptr;  // only read while state is waiting -> running
     State state = State::waiting;
     std::exception_ptr error;
+    std::atomic<bool> finished { false };   // mirrors state == finished, read without the lock
 
     void runOnMessageThread()
     {
@@ -47,6 +51,7 @@ struct MessageThreadCaller::Job
         {
             std::lock_guard<std::mutex> l (gate->lock);
             state = State::finished;
+            finished.store (true, std::memory_order_release);
         }
 
         gate->changed.notify_all();
@@ -80,6 +85,8 @@ void MessageThreadCaller::call (const std::function<void()>& work)
     if (! juce::MessageManager::callAsync ([job] { job->runOnMessageThread(); }))
         throw MessageThreadUnavailable();
 
+    waitBriefly (*job);
+
     std::unique_lock<std::mutex> l (gate->lock);
 
     gate->changed.wait (l, [&]
@@ -96,6 +103,17 @@ void MessageThreadCaller::call (const std::function<void()>& work)
 
     if (job->error != nullptr)
         std::rethrow_exception (job->error);
+}
+
+void MessageThreadCaller::waitBriefly (const Job& job)
+{
+    // Most work is done within a few tens of microseconds. Watching for it that long spares the
+    // caller being put to sleep and woken again by the scheduler, which costs about as much as the
+    // work itself; longer work is waited for on the condition variable as before.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::microseconds (spinMicroseconds);
+
+    while (! job.finished.load (std::memory_order_acquire) && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::yield();
 }
 
 void MessageThreadCaller::beginShutdown()

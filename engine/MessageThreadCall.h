@@ -41,10 +41,15 @@ public:
     void beginShutdown();
     bool isShuttingDown() const;
 
+    /** How long a caller watches for its work to finish before it sleeps until woken. */
+    static constexpr int spinMicroseconds = 100;
+
 private:
     struct Gate;
     struct Job;
     std::shared_ptr<Gate> gate;
+
+    static void waitBriefly (const Job&);
 };
 
 /** Runs work on the message thread through the engine's caller, blocks until it has run and

@@ -234,6 +234,7 @@ void RenderGraph::process (const RenderBlock& block) noexcept
 void RenderGraph::processPart (const RenderBlock& block, int offset, int numSamples) noexcept
 {
     const double editTime = block.editTime + offset / options.sampleRate;
+    const double liveMidiTime = block.liveMidiTime < 0 ? -1.0 : block.liveMidiTime + offset / options.sampleRate;
 
     // Every track starts the block with its all-notes-off, before anything routed into it.
     for (auto& node : nodes)
@@ -251,7 +252,7 @@ void RenderGraph::processPart (const RenderBlock& block, int offset, int numSamp
 
     for (auto& node : nodes)
     {
-        renderNodeContent (node, block, editTime, numSamples);
+        renderNodeContent (node, block, editTime, liveMidiTime, numSamples);
 
         if (options.usePlugins)
             // A silenced track's sends are silent too; the master chain has no tracks to send to.
@@ -299,12 +300,18 @@ void RenderGraph::processPart (const RenderBlock& block, int offset, int numSamp
         block.output->addFrom (ch, block.startSample + offset, masterAudio, ch, 0, numSamples);
 }
 
-void RenderGraph::renderNodeContent (TrackNode& node, const RenderBlock& block, double editTime, int numSamples) noexcept
+void RenderGraph::renderNodeContent (TrackNode& node, const RenderBlock& block, double editTime,
+                                     double liveMidiTime, int numSamples) noexcept
 {
     auto& midi = *node.midi;
 
     if (node.liveMidi != nullptr && options.readLiveMidi)
-        node.liveMidi->popAllInto (midi, 0.0);
+    {
+        if (liveMidiTime >= 0)
+            node.liveMidi->popArrivedInto (midi, liveMidiTime, numSamples, options.sampleRate);
+        else
+            node.liveMidi->popAllInto (midi, 0.0);
+    }
 
     const double endTime = editTime + numSamples / options.sampleRate;
 

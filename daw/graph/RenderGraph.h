@@ -43,6 +43,11 @@ struct RenderBlock
     bool isPlaying = true;        // clips only sound while playing
     bool allNotesOff = false;     // playback jumped or stopped: end every sounding note first
     bool isRendering = false;
+
+    /** Live playback: the arrival time (monotonicSeconds) that the block's first sample stands for,
+        so that live MIDI plays at the offset of its arrival. Negative: live MIDI plays at the
+        block's start. */
+    double liveMidiTime = -1.0;
 };
 
 /** An edit compiled for playing: its tracks in processing order (sources before the tracks they
@@ -143,7 +148,8 @@ private:
 
     void processPart (const RenderBlock&, int offset, int numSamples) noexcept;
     void mixWaveClip (const ClipSource&, juce::AudioBuffer<float>& dest, double editTime, int numSamples) noexcept;
-    void renderNodeContent (TrackNode&, const RenderBlock&, double editTime, int numSamples) noexcept;
+    void renderNodeContent (TrackNode&, const RenderBlock&, double editTime, double liveMidiTime,
+                            int numSamples) noexcept;
     std::vector<Plugin::RenderUse> usesOf (const std::vector<Plugin::Ptr>&) const;
     void runPlugins (const std::vector<Plugin::Ptr>&, const std::vector<Plugin::RenderUse>&,
                      juce::AudioBuffer<float>&, MidiMessageArray&,

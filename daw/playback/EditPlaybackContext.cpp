@@ -8,6 +8,7 @@
 #include "daw/engine/UIBehaviour.h"
 #include "daw/model/Edit.h"
 #include "daw/recording/PunchWindow.h"
+#include "daw/MonotonicClock.h"
 
 namespace daw
 {
@@ -305,13 +306,19 @@ void EditPlaybackContext::processBlock (const float* const* inputs, int numInput
     auto* currentRenderer = renderer.load();
     bool played = false;
 
+    // Live MIDI plays one block after it arrived, at the offset of its arrival.
+    const auto rate = getSampleRate();
+    const auto liveMidiTime = rate > 0 ? blockClock.beginBlock (monotonicSeconds(), numSamples, rate) : -1.0;
+    auto liveMidiTimeAt = [&] (int offset) { return liveMidiTime < 0 ? -1.0 : liveMidiTime + offset / rate; };
+
     playHead.advance (numSamples, [&] (const PlayHead::Segment& segment)
     {
         played = true;
 
         if (currentRenderer != nullptr)
             currentRenderer->renderAdding (segment.editSample, segment.numSamples, true,
-                                           outputs, numOutputChannels, segment.bufferOffset);
+                                           outputs, numOutputChannels, segment.bufferOffset,
+                                           liveMidiTimeAt (segment.bufferOffset));
 
         for (auto& slot : audioWaveInputs)
             if (auto* wave = slot.load())
@@ -319,7 +326,8 @@ void EditPlaybackContext::processBlock (const float* const* inputs, int numInput
     });
 
     if (! played && currentRenderer != nullptr)
-        currentRenderer->renderAdding (playHead.getPosition(), numSamples, false, outputs, numOutputChannels, 0);
+        currentRenderer->renderAdding (playHead.getPosition(), numSamples, false, outputs, numOutputChannels, 0,
+                                       liveMidiTime);
 
     for (auto& slot : audioWaveInputs)
         if (auto* wave = slot.load())

@@ -2,6 +2,7 @@
 
 #include "daw/devices/AudioBlockGuard.h"
 #include "daw/AudioCallbackClient.h"
+#include "daw/playback/DeviceBlockClock.h"
 #include "daw/playback/EditRenderer.h"
 #include "daw/playback/PlayHead.h"
 
@@ -97,6 +98,7 @@ private:
     std::atomic<double> sampleRate { 0.0 };
     std::atomic<int> blockSize { 0 };
     AudioBlockGuard blockGuard;
+    DeviceBlockClock blockClock;   // audio thread
 
     std::atomic<EditRenderer*> renderer { nullptr };
     std::unique_ptr<EditRenderer> ownedRenderer;

@@ -24,9 +24,12 @@ public:
 
     /** Adds the edit's output for numSamples samples starting at edit sample editSample into the
         outputs, from outputOffset on. While the transport is stopped this is still called, with
-        isPlaying false, so that live MIDI sounds; clips then stay silent. */
+        isPlaying false, so that live MIDI sounds; clips then stay silent. liveMidiTime is the arrival
+        time (monotonicSeconds) that the stretch's first sample stands for; negative: live MIDI plays
+        at the stretch's start. */
     virtual void renderAdding (juce::int64 editSample, int numSamples, bool isPlaying,
-                               float* const* outputs, int numOutputChannels, int outputOffset) noexcept = 0;
+                               float* const* outputs, int numOutputChannels, int outputOffset,
+                               double liveMidiTime = -1.0) noexcept = 0;
 
     /** False when playing from playStart (negative: playing on as now), or jumping back as the
         transport will (to its loop start, or where playing started), would find wave clips' audio

@@ -62,7 +62,8 @@ int GraphEditRenderer::getNumStreamUnderruns() const noexcept
 }
 
 void GraphEditRenderer::renderAdding (juce::int64 editSample, int numSamples, bool isPlaying,
-                                      float* const* outputs, int numOutputChannels, int outputOffset) noexcept
+                                      float* const* outputs, int numOutputChannels, int outputOffset,
+                                      double liveMidiTime) noexcept
 {
     if (graph == nullptr || sampleRate <= 0)
         return;
@@ -85,6 +86,7 @@ void GraphEditRenderer::renderAdding (juce::int64 editSample, int numSamples, bo
         block.editTime = (double) (editSample + done) / sampleRate;
         block.isPlaying = isPlaying;
         block.allNotesOff = jumped && done == 0;
+        block.liveMidiTime = liveMidiTime < 0 ? -1.0 : liveMidiTime + done / sampleRate;
         graph->process (block);
 
         for (int ch = 0; ch < numOutputChannels; ++ch)

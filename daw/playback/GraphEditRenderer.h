@@ -19,7 +19,8 @@ public:
 
     void prepareToPlay (double sampleRate, int maxBlockSize) override;
     void renderAdding (juce::int64 editSample, int numSamples, bool isPlaying,
-                       float* const* outputs, int numOutputChannels, int outputOffset) noexcept override;
+                       float* const* outputs, int numOutputChannels, int outputOffset,
+                       double liveMidiTime = -1.0) noexcept override;
     int getNumStreamUnderruns() const noexcept override;
     bool isCuedFor (const TransportControl&, double playStart) const override;
 

@@ -5,6 +5,7 @@
 #include "daw/model/MidiClip.h"
 #include "daw/recording/RecordedMidi.h"
 #include "daw/recording/RecordingNames.h"
+#include "daw/MonotonicClock.h"
 
 namespace daw
 {
@@ -37,11 +38,12 @@ void MidiInputDeviceInstance::updateLiveTargets()
 
 void MidiInputDeviceInstance::handleIncomingMidiMessage (MidiInputDevice& device, const juce::MidiMessage& message)
 {
+    const auto arrival = arrivalTimeOf (message, monotonicSeconds());
     const juce::ScopedLock sl (lock);
 
     if (device.isEndToEndEnabled())
         for (auto& fifo : liveTargets)
-            fifo->push (message, getSourceId());
+            fifo->push (message, getSourceId(), arrival);
 
     if (recording)
         recorded.addEvent (message.withTimeStamp (context.getNextBlockEditTime()));
