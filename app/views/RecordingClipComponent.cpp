@@ -113,7 +113,7 @@ void RecordingClipComponent::followRecording()
 
     const auto x1 = viewState.secondsToX (juce::jmax (viewState.viewX1.get(), range.start), row->getWidth());
     const auto x2 = viewState.secondsToX (juce::jmin (viewState.viewX2.get(), range.end), row->getWidth());
-    setBounds (x1, 0, x2 - x1, row->getHeight());
+    setBounds (x1, 0, juce::jmax (0, x2 - x1), row->getHeight());
 
     // The waveform grows between two moves too.
     repaint();

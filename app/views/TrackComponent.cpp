@@ -47,7 +47,7 @@ void TrackComponent::resized()
         const auto position = clipComponent->getClip().getPosition();
         const auto x1 = viewState.secondsToX (position.getStart().inSeconds(), getWidth());
         const auto x2 = viewState.secondsToX (position.getEnd().inSeconds(), getWidth());
-        clipComponent->setBounds (x1, 0, x2 - x1, getHeight());
+        clipComponent->setBounds (x1, 0, juce::jmax (0, x2 - x1), getHeight());
     }
 }
 

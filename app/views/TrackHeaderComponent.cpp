@@ -5,7 +5,7 @@
 
 namespace
 {
-    const juce::Identifier muteId ("mute"), soloId ("solo"), volumeId ("volume"), targetIndexId ("targetIndex");
+    const juce::Identifier muteId ("mute"), soloId ("solo"), volumeId ("volume");
 }
 
 TrackHeaderComponent::TrackHeaderComponent (EditViewState& vs, daw::Track::Ptr t)
@@ -49,11 +49,13 @@ TrackHeaderComponent::TrackHeaderComponent (EditViewState& vs, daw::Track::Ptr t
 
     valueTreePropertyChanged (track->state, muteId);
     valueTreePropertyChanged (track->state, soloId);
-    valueTreePropertyChanged (inputsTree, targetIndexId);
+    if (inputsTree.isValid())
+        updateArmButton();
 }
 
 TrackHeaderComponent::~TrackHeaderComponent()
 {
+    cancelPendingUpdate();
     track->state.removeListener (this);
     volumeTree.removeListener (this);
     inputsTree.removeListener (this);
@@ -121,12 +123,22 @@ void TrackHeaderComponent::valueTreePropertyChanged (juce::ValueTree& tree, cons
     }
 
     if (tree.hasType ("INPUTDEVICES") || tree.hasType ("INPUTDEVICE") || tree.hasType ("INPUTDEVICEDESTINATION"))
+        if (getAudioTrack() != nullptr)
+            raiseFlag (inputsDirty);
+}
+
+void TrackHeaderComponent::handleAsyncUpdate()
+{
+    if (consumeFlag (inputsDirty))
+        updateArmButton();
+}
+
+void TrackHeaderComponent::updateArmButton()
+{
+    if (auto* audioTrack = getAudioTrack())
     {
-        if (auto* audioTrack = getAudioTrack())
-        {
-            armToggle.setEnabled (trackHasInputDevice (*audioTrack, 0));
-            armToggle.setToggleState (isTrackArmed (*audioTrack, 0), juce::dontSendNotification);
-        }
+        armToggle.setEnabled (trackHasInputDevice (*audioTrack, 0));
+        armToggle.setToggleState (isTrackArmed (*audioTrack, 0), juce::dontSendNotification);
     }
 }
 

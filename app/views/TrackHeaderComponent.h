@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/views/EditViewState.h"
+#include "app/views/FlaggedAsyncUpdater.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -8,7 +9,8 @@
     solo buttons. The buttons show what the edit's trees hold, so changes made by any part of the
     engine show here exactly as clicks do. */
 class TrackHeaderComponent : public juce::Component,
-                             public daw::ValueTreeAllEventListener
+                             public daw::ValueTreeAllEventListener,
+                             private FlaggedAsyncUpdater
 {
 public:
     TrackHeaderComponent (EditViewState&, daw::Track::Ptr);
@@ -34,6 +36,12 @@ private:
 
     void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override;
     void valueTreeChanged() override {}
+    void handleAsyncUpdate() override;
+
+    /** Re-reads whether inputs feed the track; a change of routing may touch the inputs' trees
+        hundreds of times in one go, so the reading is done once after it. */
+    bool inputsDirty = false;
+    void updateArmButton();
 
     daw::AudioTrack* getAudioTrack() const;
     void toggleArm();
