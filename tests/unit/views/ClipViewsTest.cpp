@@ -132,10 +132,7 @@ TEST_F (ClipViewsTest, WaveformPeaksWhereTheAudioIsLoud)
     ASSERT_NE (component->getThumbnail(), nullptr);
 
     // The waveform is read in the background.
-    for (int i = 0; i < 100 && ! component->getThumbnail()->isFullyLoaded(); ++i)
-        pump (20);
-
-    ASSERT_TRUE (component->getThumbnail()->isFullyLoaded());
+    ASSERT_TRUE (pumpUntil ([&] { return component->getThumbnail()->isFullyLoaded(); }));
     settle();
 
     const auto image = snapshot();
@@ -183,8 +180,7 @@ TEST_F (ClipViewsTest, AFileNobodyHereWroteShowsItsWaveformAndAMissingOneNone)
         auto* component = dynamic_cast<AudioClipComponent*> (row.getClipComponent (0));
         ASSERT_NE (component->getThumbnail(), nullptr);
 
-        for (int i = 0; i < 100 && ! component->getThumbnail()->isFullyLoaded(); ++i)
-            pump (20);
+        EXPECT_TRUE (pumpUntil ([&] { return component->getThumbnail()->isFullyLoaded(); }));
 
         EXPECT_GT (component->getThumbnail()->getTotalLength(), 0.5);
     }

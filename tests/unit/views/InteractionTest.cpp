@@ -164,11 +164,11 @@ TEST_F (InteractionTest, ThePlayheadFollowsTheTransportAndDragsIt)
 {
     auto& transport = song().getTransport();
     transport.setCurrentPosition (10.0);
-    settle();
 
     auto& playhead = view->getPlayhead();
     const int lineX = view->viewState.secondsToX (10.0, laneWidth());
-    EXPECT_EQ (playhead.getLineX(), lineX);
+    EXPECT_TRUE (pumpUntil ([&] { return playhead.getLineX() == lineX; }));
+    settle();
 
     const auto image = snapshot();
     const int y = rowTop (track0()) + 20;
@@ -273,10 +273,8 @@ TEST_F (InteractionTest, ARecordingTrackShowsItsTakeGrowing)
             pump (10);
     }
 
-    pump (300);
+    ASSERT_TRUE (pumpUntil ([&] { return row->getRecordingClip() != nullptr && row->getRecordingClip()->getWidth() > 10; }));
     auto* take = row->getRecordingClip();
-    ASSERT_NE (take, nullptr);
-    EXPECT_GT (take->getWidth(), 10);
     EXPECT_EQ (take->getHeight(), row->getHeight());
 
     // The take is drawn red over the lane.
@@ -285,8 +283,7 @@ TEST_F (InteractionTest, ARecordingTrackShowsItsTakeGrowing)
     EXPECT_GT (pixel.getRed(), pixel.getGreen() + 40);
 
     facade->stopPlayback (false);
-    pump (300);
-    EXPECT_EQ (row->getRecordingClip(), nullptr);
+    EXPECT_TRUE (pumpUntil ([&] { return row->getRecordingClip() == nullptr; }));
 }
 
 TEST (RecordingClipTimes, TheFollowedRangeAndTheFileShift)

@@ -25,6 +25,22 @@ namespace viewtests
         /** Lets the view's deferred updates and timers run. */
         static void settle()                            { pump (80); }
 
+        /** Runs the message loop until the condition holds (true) or ten seconds have gone by,
+            so that a loaded machine only makes a test slower. */
+        template <typename Condition>
+        static bool pumpUntil (Condition&& condition)
+        {
+            for (int i = 0; i < 500; ++i)
+            {
+                if (condition())
+                    return true;
+
+                pump (20);
+            }
+
+            return condition();
+        }
+
         /** The view as it would show on screen now. */
         juce::Image snapshot();
 
