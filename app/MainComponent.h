@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Tembrel.h"
+#include "app/views/EditComponent.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <zmq.hpp>
@@ -54,11 +55,16 @@ public:
     /** Shows each context's status in its label; may be called from any thread. */
     void playbackContextChanged() override;
 
+    /** The views of the song edit (inside the viewport) and of the listener edit. */
+    EditComponent* getSongView() const noexcept         { return songView.get(); }
+    EditComponent* getListenerView() const noexcept     { return listenerView.get(); }
+
     /** Sends one notification; safe from any thread. The text is built before the lock is taken. */
     bool publishText (const std::string& text, bool dontBlock = false);
 
 private:
     void addChildren();
+    void layOutSongView();
     void rewind();
     void stopPlaying();
     void publishTime();
@@ -79,6 +85,8 @@ private:
     juce::Label songLabel { "Song", "Song" };
     juce::Label listenerLabel { "Listener", "Listener" };
     juce::Viewport viewport;
+    std::unique_ptr<EditComponent> songView;
+    std::unique_ptr<EditComponent> listenerView;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)
 };

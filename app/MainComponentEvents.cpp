@@ -14,7 +14,11 @@ juce::Result MainComponent::updateSongTrack (TrackId track, const RequestValue& 
 
     // A new colour shows in the song view; nothing else of the settings is drawn there.
     if (settings["color"].isString())
-        callOnMessageThread ([this] { viewport.repaint(); });
+        callOnMessageThread ([this]
+        {
+            if (songView != nullptr)
+                songView->repaint();
+        });
 
     return result;
 }

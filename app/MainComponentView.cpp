@@ -2,6 +2,7 @@
 #include "app/MainLayout.h"
 #include "engine/MessageThreadCall.h"
 #include "engine/AudioSettingsDialog.h"
+#include "app/views/EditComponent.h"
 
 void MainComponent::addChildren()
 {
@@ -21,9 +22,33 @@ void MainComponent::addChildren()
     playButton.onClick = [this] { stopPlaying(); };
     renderButton.onClick = [this] { bounceToDisk(); };
 
-    // The edit views come later; until then the viewport stays empty.
+    const auto createView = [this] (daw::Edit& edit)
+    {
+        auto view = std::make_unique<EditComponent> (edit, getSelectionManager());
+        view->viewState.showFooters = true;
+        view->viewState.showMidiDevices = true;
+        view->viewState.showWaveDevices = true;
+        return view;
+    };
+
+    listenerView = createView (*listenerEdit);
+    addAndMakeVisible (*listenerView);
+
+    songView = createView (*songEdit);
+    songView->setSize (800, 800);
+
+    // The rows are built after construction and whenever tracks change: the viewport's content
+    // follows the height they need.
+    songView->onContentHeightChanged = [this] { layOutSongView(); };
+    viewport.setViewedComponent (songView.get(), false);
     viewport.setScrollBarsShown (true, false);
     addAndMakeVisible (viewport);
+}
+
+void MainComponent::layOutSongView()
+{
+    if (songView != nullptr)
+        songView->setSize (viewport.getWidth(), songView->contentHeight);
 }
 
 void MainComponent::paint (juce::Graphics& g)
@@ -43,6 +68,11 @@ void MainComponent::resized()
     songLabel.setBounds (layout.songLabel);
     listenerLabel.setBounds (layout.listenerLabel);
     viewport.setBounds (layout.viewport);
+
+    if (listenerView != nullptr)
+        listenerView->setBounds (layout.listenerView);
+
+    layOutSongView();
 }
 
 //==============================================================================

@@ -65,6 +65,10 @@ public:
     /** Writes state that the plugin keeps elsewhere (a hosted plugin's own data) into its tree. */
     virtual void flushPluginStateToValueTree() {}
 
+    /** Takes the plugin out of the list that holds it (a track's or the master list), closing
+        its window. The object lives on while something still refers to it. */
+    void deleteFromParent();
+
     /** The window state of a plugin (as opposed to a rack's). */
     struct WindowState : public PluginWindowState
     {

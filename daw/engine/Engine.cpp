@@ -1,5 +1,6 @@
 #include "daw/engine/Engine.h"
 #include "daw/engine/AudioFileCache.h"
+#include "daw/engine/RecordingThumbnailManager.h"
 #include "daw/devices/DeviceManager.h"
 
 namespace daw
@@ -18,6 +19,7 @@ Engine::Engine (const juce::String& appName,
     audioFormatManager->registerBasicFormats();
     audioFileCache = std::make_unique<AudioFileCache> (*audioFormatManager,
                                                        temporaryFileManager->getTempDirectory());
+    recordingThumbnailManager = std::make_unique<RecordingThumbnailManager> (*audioFormatManager);
     pluginManager = std::make_unique<PluginManager> (*this);
     deviceManager = std::make_unique<DeviceManager> (*propertyStorage);
 }

@@ -14,6 +14,7 @@ namespace daw
 class DeviceManager;
 class Edit;
 class AudioFileCache;
+class RecordingThumbnailManager;
 
 /** The root of the multitrack layer: behaviours, plugin types, devices, settings and scratch space.
     Created and destroyed on the message thread; edits must be destroyed before their engine. */
@@ -36,6 +37,7 @@ public:
     TemporaryFileManager& getTemporaryFileManager() const   { return *temporaryFileManager; }
     juce::AudioFormatManager& getAudioFormatManager() const { return *audioFormatManager; }
     AudioFileCache& getAudioFileCache() const               { return *audioFileCache; }
+    RecordingThumbnailManager& getRecordingThumbnailManager() const { return *recordingThumbnailManager; }
     /** The thread that reads wave clips ahead of live playback; started on first use. */
     juce::TimeSliceThread& getReadAheadThread();
 
@@ -52,6 +54,7 @@ private:
     std::unique_ptr<TemporaryFileManager> temporaryFileManager;
     std::unique_ptr<juce::AudioFormatManager> audioFormatManager;
     std::unique_ptr<AudioFileCache> audioFileCache;
+    std::unique_ptr<RecordingThumbnailManager> recordingThumbnailManager;
     std::unique_ptr<juce::TimeSliceThread> readAheadThread;
     std::unique_ptr<PluginManager> pluginManager;
     std::unique_ptr<DeviceManager> deviceManager;

@@ -12,7 +12,7 @@ namespace
 SmartThumbnail::SmartThumbnail (Engine& engine, const AudioFile& audioFile, juce::Component& toRepaint, Edit*)
     : component (toRepaint),
       formatManager (engine.getAudioFormatManager()),
-      thumbnail (samplesPerThumbnailSample, formatManager, cache)
+      thumbnail (samplesPerThumbnailSample, formatManager, sharedCache->cache)
 {
     thumbnail.addChangeListener (this);
     setNewFile (audioFile);

@@ -2,6 +2,7 @@
 
 #include "daw/TimeTypes.h"
 #include "daw/model/AudioFile.h"
+#include "daw/engine/SharedThumbnailCache.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
 
@@ -11,8 +12,8 @@ namespace daw
 class Engine;
 class Edit;
 
-/** The waveform of an audio file for drawing, read in the background; repaints its component
-    as the data arrive. Message thread only. */
+/** The waveform of an audio file for drawing, read on the shared thumbnail cache's thread (never
+    the message thread); repaints its component as the data arrive. Message thread only. */
 class SmartThumbnail : private juce::ChangeListener
 {
 public:
@@ -32,7 +33,7 @@ public:
 private:
     juce::Component& component;
     juce::AudioFormatManager& formatManager;
-    juce::AudioThumbnailCache cache { 4 };
+    juce::SharedResourcePointer<SharedThumbnailCache> sharedCache;
     juce::AudioThumbnail thumbnail;
     juce::File file;
 

@@ -3,6 +3,7 @@
 #include "daw/devices/DeviceManager.h"
 #include "daw/devices/WaveInputDevice.h"
 #include "daw/engine/Engine.h"
+#include "daw/engine/RecordingThumbnailManager.h"
 #include "daw/model/AudioTrack.h"
 #include "daw/model/Edit.h"
 #include "daw/model/WaveAudioClip.h"
@@ -131,6 +132,15 @@ juce::String WaveInputDeviceInstance::prepareToRecord (double playStart, double 
     auto metadata = juce::WavAudioFormat::createBWAVMetadata ({}, "Tembrel", {}, juce::Time::getCurrentTime(),
                                                              toSamples (punch, rate), {});
     auto newWriter = std::make_unique<RecordingFileWriter> (edit.engine.getDeviceManager().getRecordingWriterThread());
+
+    // Views draw the take while it grows from a thumbnail fed as the blocks reach the file.
+    auto thumbnail = edit.engine.getRecordingThumbnailManager().getThumbnailFor (file);
+    thumbnail->startTake (getWaveInput().getNumChannels(), rate, punch);
+    newWriter->setBlockObserver ([thumbnail] (const juce::AudioBuffer<float>& buffer, int start, int numSamples)
+    {
+        thumbnail->addBlock (buffer, start, numSamples);
+    });
+
     auto result = newWriter->open (file, rate, getWaveInput().getNumChannels(), 24, metadata);
 
     if (result.failed())

@@ -138,6 +138,10 @@ void RecordingFileWriter::drain()
         if (writer->writeFromAudioSampleBuffer (fifoBuffer, start, size))
         {
             samplesWritten += size;
+
+            if (blockObserver)
+                blockObserver (fifoBuffer, start, size);
+
             return;
         }
 

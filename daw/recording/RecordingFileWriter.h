@@ -3,6 +3,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 namespace daw
@@ -37,6 +38,11 @@ public:
         Returns the number of sample frames in the file. Safe to call more than once. */
     juce::int64 finish();
 
+    /** Told of every block as it reaches the file, on the writer thread (never the audio
+        thread). Set before open. */
+    using BlockObserver = std::function<void (const juce::AudioBuffer<float>&, int startInBuffer, int numSamples)>;
+    void setBlockObserver (BlockObserver o)              { blockObserver = std::move (o); }
+
     bool isOpen() const noexcept                         { return accepting.load(); }
     const juce::File& getFile() const noexcept           { return file; }
     juce::int64 getNumSamplesDropped() const noexcept    { return samplesDropped.load(); }
@@ -51,6 +57,7 @@ private:
     std::unique_ptr<juce::AudioFormatWriter> writer;
     juce::AudioBuffer<float> fifoBuffer;
     std::unique_ptr<juce::AbstractFifo> fifo;
+    BlockObserver blockObserver;
     juce::CriticalSection drainLock;            // writer thread vs. message thread, never audio
     std::atomic<bool> accepting { false };
     std::atomic<int> audioThreadsInside { 0 };
