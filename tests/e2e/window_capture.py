@@ -65,15 +65,23 @@ class EngineWindow:
             time.sleep(interval)
 
     def resize(self, width, height, timeout=5.0):
+        """Moves the window to the screen's top left corner and gives it the size; xwd only sees
+        the part of a window that is on the screen."""
+        self._run("xdotool", "windowmove", self.id, "0", "0")
         self._run("xdotool", "windowsize", self.id, str(width), str(height))
         deadline = time.monotonic() + timeout
-        while self.geometry()[2:] != (width, height):
+        while self.geometry() != (0, 0, width, height):
             if time.monotonic() > deadline:
                 raise AssertionError("the window did not take the size %dx%d" % (width, height))
             time.sleep(0.05)
 
     def move_pointer(self, x, y):
         self._run("xdotool", "mousemove", "--window", self.id, str(x), str(y))
+
+    def click(self, x, y):
+        self.move_pointer(x, y)
+        time.sleep(0.03)
+        self._run("xdotool", "click", "1")
 
     def drag(self, start, end, steps=8, pause=0.03):
         """Presses the left button at start, moves to end in steps and releases it there."""
