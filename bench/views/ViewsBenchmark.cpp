@@ -1,6 +1,6 @@
 // What the shown edit views cost the engine, measured in one run with the song playing (looped,
 // clips on its tracks) through a JACK dummy server, the window shown against the same window
-// hidden:
+// hidden, at the window's first size and again at 800x1000 (13 song rows in sight):
 // - the "setListenerPosition" round trip, whose work runs on the message thread (which also paints
 //   the views), in alternating blocks of shown and hidden;
 // - the processor time of the message thread over a stretch of each state, as a share of one
@@ -187,6 +187,27 @@ namespace
         double xServer = 0.0;
     };
 
+    /** The window at its first size, then tall enough for 13 song rows (where the screen allows). */
+    const char* const windowSizes[] = { "800x400", "800x1000" };
+
+    /** Gives the shown window a size (moved to the screen's corner so that all of it is on the
+        screen), as a person would by dragging its corner. */
+    bool resizeWindow (const char* size)
+    {
+        const std::string width (size, std::strchr (size, 'x')), height (std::strchr (size, 'x') + 1);
+        const auto command = "xdotool search --sync --onlyvisible --name '^Tembrel$' windowmove 0 0 windowsize "
+                             + width + " " + height + " > /dev/null 2>&1";
+
+        if (std::system (command.c_str()) != 0)
+        {
+            std::fprintf (stderr, "Could not resize the window (xdotool)\n");
+            return false;
+        }
+
+        sleepFor (settleTime);
+        return true;
+    }
+
     CpuShare measureCpu (zmq::socket_t& requester, pid_t engine, pid_t xServer, bool shown, double seconds)
     {
         showWindow (requester, shown);
@@ -198,6 +219,33 @@ namespace
         return { (threadCpuSeconds (engine, engine) - thread0) / elapsed,
                  (processCpuSeconds (engine) - process0) / elapsed,
                  (processCpuSeconds (xServer) - x0) / elapsed };
+    }
+    struct SizeFigures
+    {
+        const char* size = "";
+        InterleavedTimes times;
+        std::vector<double> shownThread, hiddenThread, shownEngine, hiddenEngine, shownX, hiddenX;
+    };
+
+    SizeFigures measureAtSize (zmq::socket_t& requester, pid_t engine, pid_t xServer, const Options& options)
+    {
+        SizeFigures f;
+        f.times = timeShownAgainstHidden (requester, options.requestsPerSide);
+
+        for (int run = 0; run < options.runs; ++run)
+        {
+            const auto shown = measureCpu (requester, engine, xServer, true, options.cpuSeconds);
+            const auto hidden = measureCpu (requester, engine, xServer, false, options.cpuSeconds);
+            f.shownThread.push_back (shown.messageThread);
+            f.hiddenThread.push_back (hidden.messageThread);
+            f.shownEngine.push_back (shown.wholeEngine);
+            f.hiddenEngine.push_back (hidden.wholeEngine);
+            f.shownX.push_back (shown.xServer);
+            f.hiddenX.push_back (hidden.xServer);
+        }
+
+        showWindow (requester, true);
+        return f;
     }
 }
 
@@ -229,20 +277,15 @@ int main (int argc, char** argv)
     expectOk (requester, "{\"cmd\":\"songPlay\",\"start\":0,\"end\":" + std::to_string (songSeconds) + ",\"loop\":true}");
     showWindow (requester, true);
 
-    const auto times = timeShownAgainstHidden (requester, options.requestsPerSide);
+    std::vector<SizeFigures> figures;
 
-    std::vector<double> shownThread, hiddenThread, shownEngine, hiddenEngine, shownX, hiddenX;
-
-    for (int run = 0; run < options.runs; ++run)
+    for (auto* size : windowSizes)
     {
-        const auto shown = measureCpu (requester, engine.getPid(), xvfb->getPid(), true, options.cpuSeconds);
-        const auto hidden = measureCpu (requester, engine.getPid(), xvfb->getPid(), false, options.cpuSeconds);
-        shownThread.push_back (shown.messageThread);
-        hiddenThread.push_back (hidden.messageThread);
-        shownEngine.push_back (shown.wholeEngine);
-        hiddenEngine.push_back (hidden.wholeEngine);
-        shownX.push_back (shown.xServer);
-        hiddenX.push_back (hidden.xServer);
+        if (size != windowSizes[0] && ! resizeWindow (size))
+            return 1;
+
+        figures.push_back (measureAtSize (requester, engine.getPid(), xvfb->getPid(), options));
+        figures.back().size = size;
     }
 
     expectOk (requester, R"({"cmd":"stop"})");
@@ -254,15 +297,21 @@ int main (int argc, char** argv)
 
     std::printf ("Song playing (looped, %.0f s, clips on %zu song tracks, dense MIDI and stereo noise), JACK dummy 48 kHz / 512\n",
                  songSeconds, songTrackIds().size());
-    printRoundTripReport ({ "\"setListenerPosition\" round trip (message thread)", "window shown: ", "window hidden:",
-                            "ratio shown / hidden", "p50 at most 1.2" }, times, blockSize);
 
-    const auto threadShown = median (shownThread), threadHidden = median (hiddenThread);
-    std::printf ("processor time, median of %d stretches of %.0f s per state, as %% of one core\n", options.runs, options.cpuSeconds);
-    std::printf ("  message thread:  shown %5.1f %%   hidden %5.1f %%   (goal: shown under 20 %%)\n", 100.0 * threadShown, 100.0 * threadHidden);
-    std::printf ("  whole engine:    shown %5.1f %%   hidden %5.1f %%\n", 100.0 * median (shownEngine), 100.0 * median (hiddenEngine));
-    std::printf ("  X server:        shown %5.1f %%   hidden %5.1f %%\n", 100.0 * median (shownX), 100.0 * median (hiddenX));
-    std::printf ("  the views' share of the message thread: %.1f %% of one core, %.2f ms per frame at %.0f Hz\n",
-                 100.0 * (threadShown - threadHidden), 1000.0 * (threadShown - threadHidden) / framesPerSecond, framesPerSecond);
+    for (auto& f : figures)
+    {
+        std::printf ("\nwindow %s\n", f.size);
+        printRoundTripReport ({ "\"setListenerPosition\" round trip (message thread)", "window shown: ", "window hidden:",
+                                "ratio shown / hidden", "p50 at most 1.2" }, f.times, blockSize);
+
+        const auto threadShown = median (f.shownThread), threadHidden = median (f.hiddenThread);
+        std::printf ("processor time, median of %d stretches of %.0f s per state, as %% of one core\n", options.runs, options.cpuSeconds);
+        std::printf ("  message thread:  shown %5.1f %%   hidden %5.1f %%   (goal: shown under 20 %%)\n", 100.0 * threadShown, 100.0 * threadHidden);
+        std::printf ("  whole engine:    shown %5.1f %%   hidden %5.1f %%\n", 100.0 * median (f.shownEngine), 100.0 * median (f.hiddenEngine));
+        std::printf ("  X server:        shown %5.1f %%   hidden %5.1f %%\n", 100.0 * median (f.shownX), 100.0 * median (f.hiddenX));
+        std::printf ("  the views' share of the message thread: %.1f %% of one core, %.2f ms per frame at %.0f Hz\n",
+                     100.0 * (threadShown - threadHidden), 1000.0 * (threadShown - threadHidden) / framesPerSecond, framesPerSecond);
+    }
+
     return 0;
 }
