@@ -257,6 +257,35 @@ def test_the_playhead_follows_playback_and_a_drag_moves_the_transport(jack_engin
     assert playhead_near(image, probe_y, target_x), (playhead_columns(image, probe_y), target_x, text)
 
 
+def button_square(image, row_top, index):
+    """The header's button strip: 19 px squares from x 4, 2 px apart, in the order I, A, M, S,
+    below the name and volume lines."""
+    left, top = 4 + index * 21, row_top + 27
+    return image[top:top + 19, left:left + 19]
+
+
+def lit_red(square):
+    """The share of a button drawn in its red on-colour."""
+    pixels = square.astype(int)
+    return ((pixels[..., 0] > 200) & (pixels[..., 1] < 90) & (pixels[..., 2] < 90)).mean()
+
+
+def test_the_mute_button_follows_mute_set_by_command(jack_engine, tall_window):
+    mute = 2
+    image = tall_window.screenshot_when(lambda image: matches(image, GREY).any())
+    row = song_view(image).row_top(SONG_ROW[0])
+    assert lit_red(button_square(image, row, mute)) < 0.1
+
+    for muted in (True, False):
+        assert send(jack_engine, cmd="updateSongTrack", track=0, mute=muted) == OK
+        image = tall_window.screenshot_when(
+            lambda image: (lit_red(button_square(image, row, mute)) > 0.5) == muted)
+        save_for_viewing(image, "muted" if muted else "unmuted")
+        assert (lit_red(button_square(image, row, mute)) > 0.5) == muted
+        # The track next to it keeps its own state.
+        assert lit_red(button_square(image, row + ROW_PITCH, mute)) < 0.1
+
+
 def xwd_header(**fields):
     values = dict(header_size=100, file_version=7, pixmap_format=2, pixmap_depth=24,
                   pixmap_width=2, pixmap_height=1, byte_order=0, bits_per_pixel=32,
