@@ -106,7 +106,7 @@ TEST_F (ClipViewsTest, NotesAreLinesAtTheirPitchRows)
 
     // y = (1 - 64/127) * 50 = 24.8: the line covers pixel row 24 most.
     const auto onLine = image.getPixelAt (x.getStart() + x.getLength() / 2, top + 24);
-    EXPECT_GT (onLine.getBrightness(), clipFill (clip).getBrightness() + 0.2f);
+    EXPECT_GT (onLine.getRed() + onLine.getBlue(), clipFill (clip).getRed() + clipFill (clip).getBlue() + 100);
     EXPECT_TRUE (near (image.getPixelAt (x.getStart() + x.getLength() / 2, top + 40), clipFill (clip)));
 
     // The line ends with the note.
@@ -124,7 +124,7 @@ TEST_F (ClipViewsTest, WaveformPeaksWhereTheAudioIsLoud)
                R"({"result": "ok"})");
     settle();
 
-    auto& track = *daw::getAudioTracks (song()).getFirst();
+    auto& track = *facade->getAudioTrack (0);
     auto& row = rowOf (track);
     ASSERT_EQ (row.getNumClipComponents(), 1);
     auto* component = dynamic_cast<AudioClipComponent*> (row.getClipComponent (0));
@@ -178,7 +178,7 @@ TEST_F (ClipViewsTest, AFileNobodyHereWroteShowsItsWaveformAndAMissingOneNone)
         ASSERT_EQ (send (R"({"cmd":"insertSongClip","track":"a0","pos":0,"audioFile":")" + shipped.getFullPathName().toStdString() + "\"}"),
                    R"({"result": "ok"})");
         settle();
-        auto& row = rowOf (*daw::getAudioTracks (song()).getFirst());
+        auto& row = rowOf (*facade->getAudioTrack (0));
         ASSERT_EQ (row.getNumClipComponents(), 1);
         auto* component = dynamic_cast<AudioClipComponent*> (row.getClipComponent (0));
         ASSERT_NE (component->getThumbnail(), nullptr);
@@ -190,8 +190,11 @@ TEST_F (ClipViewsTest, AFileNobodyHereWroteShowsItsWaveformAndAMissingOneNone)
     }
 
     // A clip whose file has gone draws no waveform and does not fail.
-    auto& track = *daw::getAudioTracks (song())[1];
-    track.insertWaveClip ("gone", juce::File ("/nonexistent/gone.wav"), { daw::TimeRange::between (4.0, 6.0), 0.0 }, false);
+    auto& track = *facade->getAudioTrack (1);
+    juce::ValueTree gone ("AUDIOCLIP");
+    gone.setProperty ("source", "/nonexistent/gone.wav", nullptr);
+    ASSERT_NE (track.insertClipWithState (gone, "gone", daw::TrackItem::Type::wave,
+                                          { daw::TimeRange::between (4.0, 6.0), 0.0 }, false, false), nullptr);
     settle();
     auto& row = rowOf (track);
     ASSERT_EQ (row.getNumClipComponents(), 1);
@@ -246,7 +249,7 @@ TEST_F (ClipViewsTest, AltClickLogsWhatTheClipPlays)
         << lines.joinIntoString ("\n");
 
     const auto file = writeBurstWav (juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("alt.wav"), 2.0, 0.5, 1.0);
-    auto& audioTrack = *daw::getAudioTracks (song())[1];
+    auto& audioTrack = *facade->getAudioTrack (1);
     auto wave = audioTrack.insertWaveClip ("alt", file, { daw::TimeRange::between (4.0, 6.0), 0.0 }, false);
     settle();
 

@@ -1,0 +1,310 @@
+#include "ViewsFixture.h"
+
+#include "app/views/ClipComponent.h"
+#include "app/views/PluginComponent.h"
+#include "app/views/RecordingClipComponent.h"
+#include "app/views/TrackComponent.h"
+#include "app/views/TrackFooterComponent.h"
+#include "app/views/TrackHeaderComponent.h"
+#include "app/views/TrackInputMenu.h"
+#include "engine/recording/TrackInputs.h"
+
+using namespace viewtests;
+
+namespace
+{
+    struct InteractionTest : public ViewsFixture
+    {
+        daw::AudioTrack& track0()       { return *facade->getTrackById (0); }
+
+        TrackHeaderComponent& headerOf (const daw::Track& t)   { return *view->getHeader (rowIndexOf (t)); }
+        TrackFooterComponent& footerOf (const daw::Track& t)   { return *view->getFooter (rowIndexOf (t)); }
+
+        /** The centre of a child of the view, in view coordinates. */
+        juce::Point<int> centreOf (juce::Component& c)
+        {
+            return view->getLocalPoint (&c, c.getLocalBounds().getCentre());
+        }
+
+        /** A point inside a button, away from its letter. */
+        juce::Point<int> cornerOf (juce::Component& c)
+        {
+            return view->getLocalPoint (&c, juce::Point<int> (3, 3));
+        }
+
+        juce::MouseEvent mouseAt (juce::Component& target, juce::Point<int> local)
+        {
+            auto source = juce::Desktop::getInstance().getMainMouseSource();
+            const auto now = juce::Time::getCurrentTime();
+            return juce::MouseEvent (source, local.toFloat(), juce::ModifierKeys::leftButtonModifier, 0.0f, 0.0f, 0.0f,
+                                     0.0f, 0.0f, &target, &target, now, local.toFloat(), now, 1, false);
+        }
+    };
+
+    bool isReddish (juce::Colour c)     { return c.getRed() > 150 && c.getGreen() < 90 && c.getBlue() < 90; }
+    bool isGreenish (juce::Colour c)    { return c.getGreen() > 90 && c.getRed() < 60 && c.getBlue() < 60; }
+}
+
+TEST_F (InteractionTest, MuteAndSoloButtonsChangeTheTrackAndFollowIt)
+{
+    auto& header = headerOf (track0());
+    auto& mute = header.getMuteButton();
+    auto& solo = header.getSoloButton();
+
+    // 19 px squares after a 19 px input button, each with a 2 px gap.
+    EXPECT_EQ (header.getInputMenuButton().getBounds(), juce::Rectangle<int> (4, 27, 19, 19));
+    EXPECT_EQ (mute.getBounds(), juce::Rectangle<int> (46, 27, 19, 19));
+    EXPECT_EQ (header.getNameLabel().getText(), track0().getName());
+
+    EXPECT_FALSE (isReddish (snapshot().getPixelAt (cornerOf (mute).x, cornerOf (mute).y)));
+    EXPECT_EQ (pressAt (centreOf (mute)), &mute);
+    EXPECT_TRUE (track0().isMuted (false));
+    EXPECT_TRUE (mute.getToggleState());
+    settle();
+    EXPECT_TRUE (isReddish (snapshot().getPixelAt (cornerOf (mute).x, cornerOf (mute).y)));
+
+    pressAt (centreOf (mute));
+    EXPECT_FALSE (track0().isMuted (false));
+    EXPECT_FALSE (mute.getToggleState());
+
+    pressAt (centreOf (solo));
+    EXPECT_TRUE (track0().isSolo (false));
+    settle();
+    EXPECT_TRUE (isGreenish (snapshot().getPixelAt (cornerOf (solo).x, cornerOf (solo).y)));
+
+    // A command changes the button exactly as a click does, and the screen shows it.
+    ASSERT_EQ (send (R"({"cmd":"updateSongTrack","track":0,"mute":true})"), R"({"result": "ok"})");
+    EXPECT_TRUE (mute.getToggleState());
+    settle();
+    EXPECT_TRUE (isReddish (snapshot().getPixelAt (cornerOf (mute).x, cornerOf (mute).y)));
+
+    ASSERT_EQ (send (R"({"cmd":"updateSongTrack","track":0,"mute":false})"), R"({"result": "ok"})");
+    settle();
+    EXPECT_FALSE (isReddish (snapshot().getPixelAt (cornerOf (mute).x, cornerOf (mute).y)));
+}
+
+TEST_F (InteractionTest, AColourSentByCommandRepaintsTheClips)
+{
+    juce::ValueTree clip ("MIDICLIP");
+    clip.setProperty ("length", 4.0, nullptr);
+    const auto text = clip.toXmlString (juce::XmlElement::TextFormat().singleLine().withoutHeader()).replace ("\"", "\\\"");
+    ASSERT_EQ (send (R"({"cmd":"insertSongClip","track":0,"pos":0,"clip":")" + text.toStdString() + "\"}"), R"({"result": "ok"})");
+    settle();
+
+    const juce::Point<int> inClip (laneLeft() + view->viewState.secondsToX (6.0, laneWidth()), rowTop (track0()) + 35);
+    snapshot();
+
+    ASSERT_EQ (send (R"({"cmd":"updateSongTrack","track":0,"color":"ff0000ff"})"), R"({"result": "ok"})");
+    settle();
+    EXPECT_TRUE (near (snapshot().getPixelAt (inClip.x, inClip.y), juce::Colours::grey.overlaidWith (juce::Colours::blue.withAlpha (0.5f))));
+}
+
+TEST_F (InteractionTest, ArmAndInputMenuActOnTheListenerTrack)
+{
+    openTestDevice();
+    EditComponent listenerView (facade->listener(), facade->getSelectionManager());
+    listenerView.setBounds (0, 0, 900, 400);
+    settle();
+
+    auto& track = *facade->getListenerTrack (TrackKind::audio);
+    TrackHeaderComponent* header = nullptr;
+
+    for (int i = 0; i < listenerView.getNumRows(); ++i)
+        if (&listenerView.getRow (i)->getTrack() == &track)
+            header = listenerView.getHeader (i);
+
+    ASSERT_NE (header, nullptr);
+    ASSERT_TRUE (trackHasInputDevice (track, 0));
+    EXPECT_TRUE (header->getArmButton().isEnabled());
+
+    const bool armed = isTrackArmed (track, 0);
+    header->getArmButton().onClick();
+    EXPECT_EQ (isTrackArmed (track, 0), ! armed);
+    EXPECT_EQ (header->getArmButton().getToggleState(), ! armed);
+    header->getArmButton().onClick();
+    EXPECT_EQ (isTrackArmed (track, 0), armed);
+
+    // The menu: monitoring first, then the wave inputs, the ones feeding this track ticked.
+    TrackInputMenu menu (track, true, false);
+    juce::Array<int> ids;
+    juce::StringArray texts;
+    int ticked = 0;
+
+    const auto popup = menu.build();
+
+    for (juce::PopupMenu::MenuItemIterator it (popup); it.next();)
+    {
+        if (it.getItem().isSeparator)
+            continue;
+
+        ids.add (it.getItem().itemID);
+        texts.add (it.getItem().text);
+        ticked += it.getItem().isTicked ? 1 : 0;
+    }
+
+    ASSERT_GE (ids.size(), 2);
+    EXPECT_EQ (ids[0], TrackInputMenu::monitoringId);
+    EXPECT_EQ (texts[0], "Input Monitoring");
+    EXPECT_EQ (ids[1], TrackInputMenu::firstWaveId);
+    EXPECT_GE (ticked, 1);
+
+    for (auto id : ids)
+        EXPECT_LT (id == TrackInputMenu::monitoringId ? 0 : id, TrackInputMenu::firstMidiId);
+
+    // Choosing monitoring twice returns it to where it was.
+    const bool monitoring = isTrackMonitoringInput (track, 0);
+    menu.apply (TrackInputMenu::monitoringId);
+    EXPECT_EQ (isTrackMonitoringInput (track, 0), ! monitoring);
+    menu.apply (TrackInputMenu::monitoringId);
+    EXPECT_EQ (isTrackMonitoringInput (track, 0), monitoring);
+    menu.apply (0);
+}
+
+TEST_F (InteractionTest, ThePlayheadFollowsTheTransportAndDragsIt)
+{
+    auto& transport = song().getTransport();
+    transport.setCurrentPosition (10.0);
+    settle();
+
+    auto& playhead = view->getPlayhead();
+    const int lineX = view->viewState.secondsToX (10.0, laneWidth());
+    EXPECT_EQ (playhead.getLineX(), lineX);
+
+    const auto image = snapshot();
+    const int y = rowTop (track0()) + 20;
+    EXPECT_TRUE (near (image.getPixelAt (laneLeft() + lineX, y), juce::Colours::yellow));
+    EXPECT_TRUE (near (image.getPixelAt (laneLeft() + lineX + 1, y), juce::Colours::yellow));
+    EXPECT_FALSE (near (image.getPixelAt (laneLeft() + lineX + 3, y), juce::Colours::yellow, 60));
+
+    // Up to 3 px beside the line a press grabs the playhead; 4 px away it reaches the row.
+    EXPECT_EQ (view->getComponentAt (juce::Point<int> (laneLeft() + lineX + 3, y)), &playhead);
+    EXPECT_EQ (view->getComponentAt (juce::Point<int> (laneLeft() + lineX - 3, y)), &playhead);
+    EXPECT_EQ (pressAt ({ laneLeft() + lineX + 4, y }), &rowOf (track0()));
+    EXPECT_TRUE (facade->getSelectionManager().isSelected (&track0()));
+
+    playhead.mouseDown (mouseAt (playhead, { lineX, y }));
+    EXPECT_TRUE (transport.isUserDragging());
+
+    for (int x : { lineX + 50, lineX + 120 })
+    {
+        playhead.mouseDrag (mouseAt (playhead, { x, y }));
+        EXPECT_NEAR (transport.getCurrentPosition().inSeconds(), view->viewState.xToSeconds (x, laneWidth()), 1.0e-6);
+        EXPECT_EQ (playhead.getLineX(), x);
+    }
+
+    playhead.mouseUp (mouseAt (playhead, { lineX + 120, y }));
+    EXPECT_FALSE (transport.isUserDragging());
+}
+
+TEST_F (InteractionTest, FootersShowOneButtonPerPluginInChainOrder)
+{
+    auto& track = track0();
+    auto& footer = footerOf (track);
+    ASSERT_EQ (footer.getNumPluginButtons(), track.pluginList.size());
+    EXPECT_EQ (footer.getAddPluginButton().getBounds(), juce::Rectangle<int> (4, 14, 21, 21));
+
+    if (footer.getNumPluginButtons() > 0)
+    {
+        EXPECT_EQ (footer.getPluginButton (0)->getBounds(), juce::Rectangle<int> (31, 14, 21, 21));
+        EXPECT_EQ (footer.getPluginButton (0)->getButtonText(), track.pluginList[0]->getName().substring (0, 1));
+    }
+
+    auto reverb = song().getPluginCache().createNewPlugin (daw::ReverbPlugin::xmlTypeName, {});
+    ASSERT_NE (reverb, nullptr);
+    track.pluginList.insertPlugin (reverb, 0, &facade->getSelectionManager());
+    settle();
+    ASSERT_EQ (footer.getNumPluginButtons(), track.pluginList.size());
+    EXPECT_EQ (&footer.getPluginButton (0)->getPlugin(), reverb.get());
+
+    reverb->deleteFromParent();
+    EXPECT_FALSE (track.pluginList.contains (reverb.get()));
+    settle();
+    EXPECT_EQ (footer.getNumPluginButtons(), track.pluginList.size());
+
+    EXPECT_EQ (PluginComponent::buttonTextFor (""), "");
+    EXPECT_EQ (PluginComponent::buttonTextFor ("Volume"), "V");
+}
+
+TEST_F (InteractionTest, TheVolumeLabelShowsTruncatedPercentages)
+{
+    auto& header = headerOf (track0());
+    auto* volume = track0().getVolumePlugin();
+    ASSERT_NE (volume, nullptr);
+
+    for (auto [value, text] : { std::pair { 0.5, "50%" }, { 0.999, "99%" }, { 0.75, "75%" } })
+    {
+        volume->state.setProperty ("volume", value, nullptr);
+        EXPECT_EQ (header.getVolumeLabel().getText(), text);
+    }
+}
+
+TEST_F (InteractionTest, ARecordingTrackShowsItsTakeGrowing)
+{
+    openTestDevice (48000.0, 480);
+    EditComponent listenerView (facade->listener(), facade->getSelectionManager());
+    listenerView.setBounds (0, 0, 900, 400);
+    settle();
+
+    auto& track = *facade->getListenerTrack (TrackKind::audio);
+    TrackComponent* row = nullptr;
+
+    for (int i = 0; i < listenerView.getNumRows(); ++i)
+        if (&listenerView.getRow (i)->getTrack() == &track)
+            row = listenerView.getRow (i);
+
+    ASSERT_NE (row, nullptr);
+    EXPECT_EQ (row->getRecordingClip(), nullptr);
+
+    facade->listenerRecord ({ 0.0, TimeUnit::seconds });
+    ASSERT_TRUE (facade->listener().getTransport().isRecording());
+
+    // Two seconds of a loud input.
+    juce::AudioBuffer<float> in (2, 480), out (2, 480);
+
+    for (int block = 0; block < 200; ++block)
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < 480; ++i)
+                in.setSample (ch, i, 0.8f * (float) std::sin ((block * 480 + i) * 0.05));
+
+        ASSERT_TRUE (device->processBlock (in, out));
+
+        if (block % 20 == 0)
+            pump (10);
+    }
+
+    pump (300);
+    auto* take = row->getRecordingClip();
+    ASSERT_NE (take, nullptr);
+    EXPECT_GT (take->getWidth(), 10);
+    EXPECT_EQ (take->getHeight(), row->getHeight());
+
+    // The take is drawn red over the lane.
+    const auto image = row->createComponentSnapshot (row->getLocalBounds());
+    const auto pixel = image.getPixelAt (take->getX() + take->getWidth() / 2, 2);
+    EXPECT_GT (pixel.getRed(), pixel.getGreen() + 40);
+
+    facade->stopPlayback (false);
+    pump (300);
+    EXPECT_EQ (row->getRecordingClip(), nullptr);
+}
+
+TEST (RecordingClipTimes, TheFollowedRangeAndTheFileShift)
+{
+    RecordingClipComponent::PlaybackTimes times;
+    times.hasContext = true;
+    times.unloopedPosition = 7.0;
+    EXPECT_EQ (RecordingClipComponent::followedRange (times, 4.0).start, 4.0);
+    EXPECT_EQ (RecordingClipComponent::followedRange (times, 4.0).end, 7.0);
+    EXPECT_EQ (RecordingClipComponent::fileTimeShift (times, 4.0, 7.0), -4.0);
+
+    // Looping past the loop end: the whole loop; the pass being recorded starts a loop length in.
+    times.looping = true;
+    times.loop = daw::TimeRange::between (4.0, 6.0);
+    EXPECT_EQ (RecordingClipComponent::followedRange (times, 4.0).end, 6.0);
+    EXPECT_EQ (RecordingClipComponent::fileTimeShift (times, 4.0, 7.0), 2.0 - 4.0);
+
+    // An empty loop range gives no shift instead of dividing by zero.
+    times.loop = daw::TimeRange::between (5.0, 5.0);
+    EXPECT_EQ (RecordingClipComponent::fileTimeShift (times, 4.0, 7.0), -4.0);
+}
