@@ -12,6 +12,7 @@ import wave
 
 import pytest
 
+from input_feed import InputFeed
 from midi_files import midi_file
 from notification_wait import next_notification
 from window_capture import EngineWindow, columns_of, matches, over, runs, save_for_viewing
@@ -44,6 +45,7 @@ LEAD_IN = 4.0
 # Rows of the song view: the master track, the click, two synthesiser tracks, the audio tracks a0
 # to a3, the backing tracks b0 to b2, then MIDI tracks 0 to 25.
 SONG_ROW = {"master": 0, "click": 1, "a0": 4, "a1": 5, "b0": 8, 0: 11, 1: 12}
+LISTENER_ROW = {"master": 0, "click": 1, "audio": 2, "midi": 3}
 
 REAL_RECORDING = "/usr/share/sounds/alsa/Front_Center.wav"    # mono speech, 1.43 s
 
@@ -255,6 +257,40 @@ def test_the_playhead_follows_playback_and_a_drag_moves_the_transport(jack_engin
     image = tall_window.screenshot_when(lambda image: playhead_near(image, probe_y, target_x))
     save_for_viewing(image, "playhead-dragged")
     assert playhead_near(image, probe_y, target_x), (playhead_columns(image, probe_y), target_x, text)
+
+
+def test_a_listener_take_grows_in_its_row_while_it_records(jack_engine, jack_server, tall_window):
+    feed = InputFeed(jack_server)
+    try:
+        subscriber = jack_engine.subscriber()
+        image = tall_window.screenshot_when(lambda image: matches(image, GREY).any())
+        view = listener_view(image)
+        y = view.row_top(LISTENER_ROW["audio"]) + ROW_HEIGHT - 3
+
+        reply = json.loads(jack_engine.request('{"cmd":"listenerRecord","preroll":0}'))
+        assert reply["result"] == "ok", reply
+        text, _ = next_notification(subscriber, lambda n: n.get("msg") == "recordingStarted")
+        # The notification gives edit time; the take's frame starts there.
+        start_x = view.x_of(json.loads(text)["pos"] - LEAD_IN)
+
+        def take_end(image):
+            """The right end of the take's red fill that starts inside its frame, or None."""
+            fill = [run for run in runs(matches(image[y], clip_colour(RED), tolerance=6))
+                    if abs(run[0] - (start_x + 1)) <= 2]
+            return fill[0][1] if fill else None
+
+        first = take_end(tall_window.screenshot_when(lambda image: take_end(image) is not None))
+        time.sleep(1.5)
+        image = tall_window.screenshot()
+        second = take_end(image)
+        save_for_viewing(image, "take-growing")
+        assert jack_engine.request('{"cmd":"stop"}') == OK
+    finally:
+        feed.close()
+
+    assert first is not None and second is not None, (first, second, start_x)
+    grown = (second - first) * view.seconds_per_pixel()
+    assert 0.8 < grown < 3.5, (first, second, grown)
 
 
 def button_square(image, row_top, index):
