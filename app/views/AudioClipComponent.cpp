@@ -123,11 +123,10 @@ void AudioClipComponent::paintChannels (juce::Graphics& g, juce::Rectangle<int> 
 juce::StringArray AudioClipComponent::describe (daw::WaveAudioClip& wave)
 {
     const auto audioFile = wave.getAudioFile();
-    const auto path = audioFile.getFile().getFullPathName();
 
     juce::StringArray lines;
     lines.add ("Audio clip original file: " + wave.getOriginalFile().getFullPathName());
-    lines.add ("Audio clip file: " + path.fromLastOccurrenceOf ("\\", false, false));
+    lines.add ("Audio clip file: " + audioFile.getFile().getFileName());
     lines.add ("juce::File length: " + juce::String (audioFile.getLength()));
     lines.add ("getMaximumLength: " + juce::String (wave.getMaximumLength()));
     lines.add ("getSourceLength: " + juce::String (wave.getSourceLength()));

@@ -42,7 +42,7 @@ RecordingThumbnailManager::Thumbnail::Ptr RecordingThumbnailManager::getThumbnai
 {
     // Thumbnails nobody else holds any more are let go here.
     for (int i = thumbnails.size(); --i >= 0;)
-        if (thumbnails.getUnchecked (i)->getReferenceCount() == 1)
+        if (thumbnails.getObjectPointerUnchecked (i)->getReferenceCount() == 1)
             thumbnails.remove (i);
 
     for (auto* t : thumbnails)

@@ -256,6 +256,7 @@ TEST_F (ClipViewsTest, AltClickLogsWhatTheClipPlays)
     const auto lines2 = AudioClipComponent::describe (*wave);
     ASSERT_EQ (lines2.size(), 7);
     EXPECT_EQ (lines2[0], "Audio clip original file: " + file.getFullPathName());
+    EXPECT_EQ (lines2[1], "Audio clip file: alt.wav");
     EXPECT_EQ (lines2[2], "juce::File length: 2");
     EXPECT_TRUE (lines2[5].startsWith ("loop info:"));
     EXPECT_TRUE (lines2[6].startsWith ("state:<?xml"));
