@@ -15,6 +15,7 @@
 #include "RequestRoundTrip.h"
 #include "Percentile.h"
 #include "SongAgainstFluidSynth.h"
+#include "SongByCommand.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -30,95 +31,7 @@ using namespace tembrel::bench;
 
 namespace
 {
-    constexpr int ticksPerQuarterNote = 960;
-    constexpr double ticksPerSecond = ticksPerQuarterNote * 2.0;    // 120 bpm
     constexpr int assumedBlockSize = 512;
-
-    /** The messages as a Standard MIDI File whose second track holds them, base64-encoded. */
-    std::string midiFileBase64 (const std::vector<TimedMessage>& messages)
-    {
-        juce::MidiMessageSequence tempo, notes;
-        tempo.addEvent (juce::MidiMessage::tempoMetaEvent (500000));
-
-        for (auto& m : messages)
-            notes.addEvent (juce::MidiMessage (m.bytes.data(), m.size, m.time * ticksPerSecond));
-
-        juce::MidiFile file;
-        file.setTicksPerQuarterNote (ticksPerQuarterNote);
-        file.addTrack (tempo);
-        file.addTrack (notes);
-
-        juce::MemoryOutputStream out;
-        file.writeTo (out, 1);
-        return juce::Base64::toBase64 (out.getData(), out.getDataSize()).toStdString();
-    }
-
-    juce::File writeNoiseFile (const juce::File& file, double seconds, double sampleRate)
-    {
-        juce::AudioBuffer<float> buffer (2, (int) (seconds * sampleRate));
-        juce::Random random (1);
-
-        for (int c = 0; c < 2; ++c)
-            for (int i = 0; i < buffer.getNumSamples(); ++i)
-                buffer.setSample (c, i, 0.2f * (random.nextFloat() * 2.0f - 1.0f));
-
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (file.createOutputStream().release(), sampleRate, 2, 16, {}, 0));
-        writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
-        return file;
-    }
-
-    std::string quoted (const juce::String& s)    { return juce::JSON::toString (s).toStdString(); }
-
-    std::string request (zmq::socket_t& socket, const std::string& text, double* ms = nullptr)
-    {
-        socket.send (zmq::buffer (text), zmq::send_flags::none);
-        const auto start = std::chrono::steady_clock::now();
-        zmq::message_t reply;
-
-        if (! socket.recv (reply, zmq::recv_flags::none))
-        {
-            std::fprintf (stderr, "No reply to %s\n", text.substr (0, 80).c_str());
-            std::exit (1);
-        }
-
-        if (ms != nullptr)
-            *ms = std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count();
-
-        return reply.to_string();
-    }
-
-    void fillSong (zmq::socket_t& requester, const std::vector<TimedMessage>& pattern, double seconds, const juce::File& home)
-    {
-        // The routed tracks in the engine's order: the three backing tracks, then the 26 MIDI tracks.
-        const auto routes = makeRoutes();
-
-        for (int i = 0; i < numRoutedTracks; ++i)
-        {
-            const auto track = i < 3 ? "\"b" + std::to_string (i) + "\"" : std::to_string (i - 3);
-            const auto reply = request (requester, "{\"cmd\":\"insertSongClip\",\"track\":" + track + ",\"pos\":0,\"unit\":\"beats\",\"midi\":\""
-                                                   + midiFileBase64 (onChannels (pattern, { routes[(size_t) i].channel })) + "\"}");
-
-            if (reply != R"({"result": "ok"})")
-            {
-                std::fprintf (stderr, "insertSongClip on track %s: %s\n", track.c_str(), reply.c_str());
-                std::exit (1);
-            }
-        }
-
-        for (int a = 0; a < 4; ++a)
-        {
-            const auto file = writeNoiseFile (home.getChildFile ("audio" + juce::String (a) + ".wav"), seconds, 44100.0);
-            const auto reply = request (requester, "{\"cmd\":\"insertSongClip\",\"track\":\"a" + std::to_string (a) + "\",\"pos\":0,\"audioFile\":"
-                                                   + quoted (file.getFullPathName()) + "}");
-
-            if (reply != R"({"result": "ok"})")
-            {
-                std::fprintf (stderr, "insertSongClip on audio track %d: %s\n", a, reply.c_str());
-                std::exit (1);
-            }
-        }
-    }
 
     struct Bounce
     {
@@ -143,7 +56,7 @@ namespace
             }
         });
 
-        const auto reply = request (requester, "{\"cmd\":\"bounce\",\"file\":" + quoted (file.getFullPathName()) + "}", &result.ms);
+        const auto reply = requestReply (requester, "{\"cmd\":\"bounce\",\"file\":" + jsonQuoted (file.getFullPathName()) + "}", &result.ms);
         done = true;
         echoer.join();
 
@@ -183,7 +96,7 @@ namespace
         // Requests within the first 100 ms of the responder are discarded.
         std::this_thread::sleep_for (std::chrono::milliseconds (300));
         auto requester = connectRequester (context, "tcp://127.0.0.1:5562", 600000);
-        fillSong (requester, pattern, seconds, home);
+        fillSongByCommand (requester, pattern, seconds, home);
 
         std::vector<double> bounceMs, aloneMs, busyEcho, idleEcho;
         double sampleRate = 0.0;
@@ -210,7 +123,7 @@ namespace
             std::this_thread::sleep_for (std::chrono::milliseconds (2));
         }
 
-        request (requester, R"({"cmd":"quit"})");
+        requestReply (requester, R"({"cmd":"quit"})");
         engine.waitForExit();
         home.deleteRecursively();
 

@@ -1,0 +1,353 @@
+"""The shown window as a person sees it on a private X server: photographed with xwd and read pixel
+by pixel at the places the edit views' layout and time scale give, clicked and dragged with the
+pointer, with the engine playing through a private JACK dummy server."""
+
+import base64
+import json
+import math
+import os
+import struct
+import time
+import wave
+
+import pytest
+
+from input_feed import InputFeed
+from midi_files import midi_file
+from notification_wait import next_notification
+from window_capture import EngineWindow, columns_of, matches, over, runs, save_for_viewing
+from xwd_image import HEADER_FIELDS, XwdError, read_xwd
+
+OK = '{"result": "ok"}'
+
+# The window at its first size and at the size the tests give it, so that the song's audio and
+# MIDI tracks are inside the viewport.
+FIRST_SIZE = (800, 400)
+TALL_SIZE = (800, 1000)
+# The dark scheme of JUCE's default look and feel.
+WINDOW_BACKGROUND = (0x32, 0x3e, 0x44)
+GREY = (128, 128, 128)
+YELLOW = (255, 255, 0)
+RED = (255, 0, 0)
+BLACK = (0, 0, 0)
+
+# The main component: a 30 px button row and a 20 px label above the viewport; the listener view
+# (208 px) and its label (20 px) at the bottom.
+BUTTON_ROW_HEIGHT = 30
+VIEWPORT_TOP = 50
+LISTENER_VIEW_HEIGHT = 208
+# The edit views: 150 px header and footer columns, 50 px rows every 52 px, and a lane showing
+# edit time 0 to 30 s; edit time is protocol time plus the 4 s lead-in.
+HEADER_WIDTH = FOOTER_WIDTH = 150
+ROW_HEIGHT, ROW_PITCH = 50, 52
+VIEW_SECONDS = 30.0
+LEAD_IN = 4.0
+# Rows of the song view: the master track, the click, two synthesiser tracks, the audio tracks a0
+# to a3, the backing tracks b0 to b2, then MIDI tracks 0 to 25.
+SONG_ROW = {"master": 0, "click": 1, "a0": 4, "a1": 5, "b0": 8, 0: 11, 1: 12}
+LISTENER_ROW = {"master": 0, "click": 1, "audio": 2, "midi": 3}
+
+REAL_RECORDING = "/usr/share/sounds/alsa/Front_Center.wav"    # mono speech, 1.43 s
+
+
+def send(engine, **request):
+    return engine.request(json.dumps(request))
+
+
+def write_tone_then_silence(path, seconds=6.0, rate=48000):
+    """A stereo file: a 440 Hz tone at half scale for the first half, silence for the second."""
+    frames = []
+    for i in range(int(seconds * rate)):
+        value = int(16383 * math.sin(2 * math.pi * 440 * i / rate)) if i < seconds * rate / 2 else 0
+        frames.append(struct.pack("<hh", value, value))
+    with wave.open(path, "wb") as f:
+        f.setnchannels(2)
+        f.setsampwidth(2)
+        f.setframerate(rate)
+        f.writeframes(b"".join(frames))
+    return path
+
+
+class EditView:
+    """One edit view's place in the window: its top, its width (measured: the viewport's vertical
+    scroll bar may take some) and the time scale of its clip lanes."""
+
+    def __init__(self, top, width):
+        self.top = top
+        self.width = width
+        self.lane_left = HEADER_WIDTH
+        self.lane_width = width - HEADER_WIDTH - FOOTER_WIDTH
+
+    def row_top(self, row):
+        return self.top + row * ROW_PITCH
+
+    def x_of(self, protocol_seconds):
+        """The window x of a protocol time, as the views' secondsToX puts it."""
+        return self.lane_left + round((protocol_seconds + LEAD_IN) * self.lane_width / VIEW_SECONDS)
+
+    def seconds_at(self, x):
+        """The protocol time of a window x, as the views' xToSeconds reads it."""
+        return (x - self.lane_left) / self.lane_width * VIEW_SECONDS - LEAD_IN
+
+    def seconds_per_pixel(self):
+        return VIEW_SECONDS / self.lane_width
+
+
+def measure_view_width(image, row_top):
+    """An empty row is grey in its header, its lane (where the playhead may cross it) and its
+    footer, with 2 px gaps between them; the lane's grey run ends at the footer's gap. The view's
+    width follows (the viewport's scroll bar may cover the footer's right end)."""
+    line = image[row_top + ROW_HEIGHT - 2]
+    lane = [run for run in runs(matches(line, GREY) | matches(line, YELLOW, tolerance=10))
+            if run[0] == HEADER_WIDTH]
+    assert lane, "no clip lane at y %d" % row_top
+    return lane[0][1] + 1 + FOOTER_WIDTH
+
+
+def song_view(image):
+    return EditView(VIEWPORT_TOP, measure_view_width(image, VIEWPORT_TOP))
+
+
+def listener_view(image):
+    top = image.shape[0] - LISTENER_VIEW_HEIGHT
+    return EditView(top, measure_view_width(image, top))
+
+
+def playhead_columns(image, y):
+    return columns_of(image, y, YELLOW, tolerance=10)
+
+
+def playhead_near(image, y, x, tolerance=1):
+    columns = playhead_columns(image, y)
+    return bool(columns) and abs(columns[0] - x) <= tolerance
+
+
+def clip_colour(colour):
+    """A clip's fill as it shows: its colour at alpha 0.5 over the grey lane."""
+    return over(colour, 0.5, GREY)
+
+
+@pytest.fixture
+def window(display, jack_engine):
+    assert jack_engine.request('{"cmd":"bringToFront"}') == OK
+    return EngineWindow(display)
+
+
+@pytest.fixture
+def tall_window(window):
+    window.resize(*TALL_SIZE)
+    return window
+
+
+def test_the_shown_window_is_drawn_at_its_size(window):
+    assert window.geometry()[2:] == FIRST_SIZE
+    image = window.screenshot_when(lambda image: matches(image, GREY).any() and matches(image, WINDOW_BACKGROUND).any())
+    save_for_viewing(image, "shown-window")
+
+    assert image.shape == (FIRST_SIZE[1], FIRST_SIZE[0], 3)
+    assert matches(image[BUTTON_ROW_HEIGHT:VIEWPORT_TOP], WINDOW_BACKGROUND).mean() > 0.5
+    # Both views show their first row: a grey header, a 2 px gap, the lane, a gap, the footer.
+    for view in (song_view(image), listener_view(image)):
+        y = view.row_top(0) + ROW_HEIGHT - 2
+        assert view.width == FIRST_SIZE[0]
+        assert matches(image[y, 0:HEADER_WIDTH - 2], GREY).all()
+        assert not matches(image[y, HEADER_WIDTH - 2:HEADER_WIDTH], GREY).any()
+        footer = view.lane_left + view.lane_width
+        assert not matches(image[y, footer:footer + 2], GREY).any()
+        assert matches(image[y, footer + 2:view.width - 20], GREY).all()
+
+
+def test_clips_show_in_their_colours_where_the_time_scale_puts_them(jack_engine, tall_window, home):
+    tone = write_tone_then_silence(os.path.join(home, "tone.wav"))
+    midi = base64.b64encode(midi_file([(96, 0, 4), (60, 6, 2)])).decode()
+    blue, green, orange = (0, 0, 255), (0, 255, 0), (255, 128, 0)
+
+    # MIDI track 0's colour is set before its clip arrives (a MIDI clip takes its track's colour);
+    # the audio tracks' after, which recolours and repaints the clips that are already there.
+    assert send(jack_engine, cmd="updateSongTrack", track=0, color="ff00ff00") == OK
+    assert send(jack_engine, cmd="insertSongClip", track=0, pos=6, midi=midi) == OK
+    assert send(jack_engine, cmd="insertSongClip", track="a0", pos=2, audioFile=tone) == OK
+    assert send(jack_engine, cmd="insertSongClip", track="a1", pos=14, audioFile=REAL_RECORDING) == OK
+    assert send(jack_engine, cmd="updateSongTrack", track="a0", color="ff0000ff") == OK
+    assert send(jack_engine, cmd="updateSongTrack", track="a1", color="ffff8000") == OK
+    assert send(jack_engine, cmd="setSongPosition", pos=[20, "s"]) == OK
+
+    image = tall_window.screenshot_when(lambda image: all(
+        matches(image, clip_colour(c)).any() for c in (blue, green, orange)))
+    view = song_view(image)
+    playhead_y = view.row_top(SONG_ROW["master"]) + ROW_HEIGHT // 2
+    image = tall_window.screenshot_when(lambda image: playhead_near(image, playhead_y, view.x_of(20)))
+    save_for_viewing(image, "clips")
+
+    # Each clip's fill runs between its 1 px black frame lines at the x of its start and end.
+    for track, colour, start, length in (("a0", blue, 2, 6.0), ("a1", orange, 14, 68545 / 48000),
+                                         (0, green, 6, 4.0)):
+        y = view.row_top(SONG_ROW[track]) + ROW_HEIGHT - 3
+        x1, x2 = view.x_of(start), view.x_of(start + length)
+        fill = runs(matches(image[y], clip_colour(colour)))
+        assert fill, (track, "no clip fill")
+        first, last = max(fill, key=lambda run: run[1] - run[0])
+        assert abs(first - (x1 + 1)) <= 1 and abs(last - (x2 - 2)) <= 1, (track, fill, x1, x2)
+        assert matches(image[y, x1], BLACK, tolerance=40) or matches(image[y, x2 - 1], BLACK, tolerance=40)
+
+    # The tone's waveform darkens the clip where it sounds (the first half) and not where it is
+    # silent; in its lower half the second channel draws.
+    row = view.row_top(SONG_ROW["a0"])
+    x1, middle, x2 = view.x_of(2), view.x_of(5), view.x_of(8)
+    waveform_y = row + 3 * ROW_HEIGHT // 4 + 3
+    loud = matches(image[waveform_y, x1 + 2:middle - 2], clip_colour(blue)).mean()
+    quiet = matches(image[waveform_y, middle + 2:x2 - 2], clip_colour(blue)).mean()
+    assert loud < 0.2 and quiet > 0.8, (loud, quiet)
+
+    # The MIDI clip draws its notes as light lines at their pitch: key 96 in the upper part for
+    # its first 2 s, key 60 near the middle from 3 s to 4 s.
+    row = view.row_top(SONG_ROW[0])
+    high_y = row + round((1 - 96 / 127) * ROW_HEIGHT)
+    note = image[high_y, view.x_of(6) + 3:view.x_of(8) - 3].astype(int).sum(axis=-1)
+    assert (note > sum(clip_colour(green)) + 60).mean() > 0.9
+    after = image[high_y, view.x_of(8) + 3:view.x_of(10) - 3].astype(int).sum(axis=-1)
+    assert (after > sum(clip_colour(green)) + 60).mean() < 0.1
+
+    # The playhead: a yellow line 2 px wide at the song's position, over every row of the lane.
+    for row in (SONG_ROW["master"], SONG_ROW["a1"], SONG_ROW[0]):
+        columns = playhead_columns(image, view.row_top(row) + ROW_HEIGHT // 2)
+        assert columns and abs(columns[0] - view.x_of(20)) <= 1 and len(columns) == 2, (row, columns)
+
+
+    # A click on the MIDI clip selects it: a red frame 2 px wide inside its bounds.
+    x1, x2, y = view.x_of(6), view.x_of(10), view.row_top(SONG_ROW[0]) + ROW_HEIGHT - 3
+    tall_window.click((x1 + x2) // 2, y)
+    image = tall_window.screenshot_when(lambda image: matches(image[y, x1:x1 + 2], RED, tolerance=10).all())
+    save_for_viewing(image, "clip-selected")
+    assert matches(image[y, x1:x1 + 2], RED, tolerance=10).all()
+    assert matches(image[y, x2 - 2:x2], RED, tolerance=10).all()
+
+
+def test_the_playhead_follows_playback_and_a_drag_moves_the_transport(jack_engine, tall_window):
+    subscriber = jack_engine.subscriber()
+    probe_y = VIEWPORT_TOP + SONG_ROW["click"] * ROW_PITCH + ROW_HEIGHT // 2
+
+    def playhead_x():
+        image = tall_window.screenshot()
+        columns = playhead_columns(image, probe_y)
+        assert columns, "no playhead"
+        return image, columns[0]
+
+    image = tall_window.screenshot_when(lambda image: playhead_columns(image, probe_y))
+    view = song_view(image)
+
+    assert send(jack_engine, cmd="songPlay", start=0, end=20) == OK
+    time.sleep(0.5)
+    _, before = playhead_x()
+    time.sleep(1.5)
+    _, after = playhead_x()
+    assert send(jack_engine, cmd="stop") == OK
+    moved = (after - before) * view.seconds_per_pixel()
+    assert 0.7 < moved < 3.0, (before, after, moved)
+
+    # Drag the line to three quarters of the lane; the transport follows and says so in its "time"
+    # notifications, and the line stays where it was dropped.
+    time.sleep(0.3)
+    _, start_x = playhead_x()
+    target_x = view.lane_left + 3 * view.lane_width // 4
+    tall_window.drag((start_x + 1, probe_y), (target_x, probe_y))
+    wanted = view.seconds_at(target_x)
+    text, _ = next_notification(
+        subscriber, lambda n: "songPos" in n and abs(n["songPos"] - wanted) < 3 * view.seconds_per_pixel())
+    image = tall_window.screenshot_when(lambda image: playhead_near(image, probe_y, target_x))
+    save_for_viewing(image, "playhead-dragged")
+    assert playhead_near(image, probe_y, target_x), (playhead_columns(image, probe_y), target_x, text)
+
+
+def test_a_listener_take_grows_in_its_row_while_it_records(jack_engine, jack_server, tall_window):
+    feed = InputFeed(jack_server)
+    try:
+        subscriber = jack_engine.subscriber()
+        image = tall_window.screenshot_when(lambda image: matches(image, GREY).any())
+        view = listener_view(image)
+        y = view.row_top(LISTENER_ROW["audio"]) + ROW_HEIGHT - 3
+
+        reply = json.loads(jack_engine.request('{"cmd":"listenerRecord","preroll":0}'))
+        assert reply["result"] == "ok", reply
+        text, _ = next_notification(subscriber, lambda n: n.get("msg") == "recordingStarted")
+        # The notification gives edit time; the take's frame starts there.
+        start_x = view.x_of(json.loads(text)["pos"] - LEAD_IN)
+
+        def take_end(image):
+            """The right end of the take's red fill that starts inside its frame, or None."""
+            fill = [run for run in runs(matches(image[y], clip_colour(RED), tolerance=6))
+                    if abs(run[0] - (start_x + 1)) <= 2]
+            return fill[0][1] if fill else None
+
+        first = take_end(tall_window.screenshot_when(lambda image: take_end(image) is not None))
+        time.sleep(1.5)
+        image = tall_window.screenshot()
+        second = take_end(image)
+        save_for_viewing(image, "take-growing")
+        assert jack_engine.request('{"cmd":"stop"}') == OK
+    finally:
+        feed.close()
+
+    assert first is not None and second is not None, (first, second, start_x)
+    grown = (second - first) * view.seconds_per_pixel()
+    assert 0.8 < grown < 3.5, (first, second, grown)
+
+
+def button_square(image, row_top, index):
+    """The header's button strip: 19 px squares from x 4, 2 px apart, in the order I, A, M, S,
+    below the name and volume lines."""
+    left, top = 4 + index * 21, row_top + 27
+    return image[top:top + 19, left:left + 19]
+
+
+def lit_red(square):
+    """The share of a button drawn in its red on-colour."""
+    pixels = square.astype(int)
+    return ((pixels[..., 0] > 200) & (pixels[..., 1] < 90) & (pixels[..., 2] < 90)).mean()
+
+
+def test_the_mute_button_follows_mute_set_by_command(jack_engine, tall_window):
+    mute = 2
+    image = tall_window.screenshot_when(lambda image: matches(image, GREY).any())
+    row = song_view(image).row_top(SONG_ROW[0])
+    assert lit_red(button_square(image, row, mute)) < 0.1
+
+    for muted in (True, False):
+        assert send(jack_engine, cmd="updateSongTrack", track=0, mute=muted) == OK
+        image = tall_window.screenshot_when(
+            lambda image: (lit_red(button_square(image, row, mute)) > 0.5) == muted)
+        save_for_viewing(image, "muted" if muted else "unmuted")
+        assert (lit_red(button_square(image, row, mute)) > 0.5) == muted
+        # The track next to it keeps its own state.
+        assert lit_red(button_square(image, row + ROW_PITCH, mute)) < 0.1
+
+
+def xwd_header(**fields):
+    values = dict(header_size=100, file_version=7, pixmap_format=2, pixmap_depth=24,
+                  pixmap_width=2, pixmap_height=1, byte_order=0, bits_per_pixel=32,
+                  bytes_per_line=8, visual_class=4, red_mask=0xff0000, green_mask=0xff00,
+                  blue_mask=0xff)
+    values.update(fields)
+    return struct.pack(">25I", *(values.get(name, 0) for name in HEADER_FIELDS))
+
+
+def test_the_dump_reader_reads_both_byte_orders_and_refuses_what_it_cannot_read():
+    pixels = bytes([0x30, 0x20, 0x10, 0, 0xff, 0x80, 0x00, 0])
+    assert read_xwd(xwd_header() + pixels).tolist() == [[[0x10, 0x20, 0x30], [0x00, 0x80, 0xff]]]
+    swapped = bytes([0, 0x10, 0x20, 0x30, 0, 0x00, 0x80, 0xff])
+    assert read_xwd(xwd_header(byte_order=1) + swapped).tolist() == [[[0x10, 0x20, 0x30], [0x00, 0x80, 0xff]]]
+
+    refused = [
+        b"",
+        xwd_header(file_version=6) + pixels,
+        xwd_header(pixmap_format=1) + pixels,
+        xwd_header(visual_class=3) + pixels,
+        xwd_header(bits_per_pixel=8) + pixels,
+        xwd_header(red_mask=0) + pixels,
+        xwd_header() + pixels[:5],
+        xwd_header(bytes_per_line=4) + pixels,
+        xwd_header(pixmap_width=0) + pixels,
+    ]
+    for dump in refused:
+        with pytest.raises(XwdError):
+            read_xwd(dump)
