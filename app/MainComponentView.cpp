@@ -2,6 +2,7 @@
 #include "app/MainLayout.h"
 #include "engine/MessageThreadCall.h"
 #include "engine/AudioSettingsDialog.h"
+#include "app/views/PluginMenu.h"
 
 void MainComponent::addChildren()
 {
@@ -16,6 +17,7 @@ void MainComponent::addChildren()
     }
 
     debugButton.onClick = [this] { dumpSongTracks(); };
+    pluginsButton.onClick = [this] { showPluginListDialog (getEngine()); };
     settingsButton.onClick = [this] { showAudioSettingsDialog (getEngine()); };
     rewindButton.onClick = [this] { rewind(); };
     playButton.onClick = [this] { stopPlaying(); };
