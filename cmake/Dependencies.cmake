@@ -55,8 +55,8 @@ target_compile_definitions(juce_bundle PUBLIC
   JUCE_STANDALONE_APPLICATION=1
   JUCE_DISPLAY_SPLASH_SCREEN=0
   JUCE_REPORT_APP_USAGE=0
-  JUCE_PLUGINHOST_VST3=0
-  JUCE_PLUGINHOST_LV2=0
+  JUCE_PLUGINHOST_VST3=1
+  JUCE_PLUGINHOST_LV2=1
   JUCE_PLUGINHOST_LADSPA=0
   JUCE_GLOBAL_MODULE_SETTINGS_INCLUDED=1)
 # Consumers see the modules' include paths and definitions without compiling the modules again.

@@ -7,6 +7,8 @@
 
 #include <functional>
 
+namespace juce { class AudioPluginFormatManager; }
+
 namespace daw
 {
 
@@ -47,6 +49,12 @@ public:
 
     /** The engine's audio device, or null when the edit has none to offer. */
     virtual PluginDeviceAccess* getDeviceAccess() = 0;
+
+    /** The formats external plugins are loaded with; null when the host loads none. */
+    virtual juce::AudioPluginFormatManager* getPluginFormatManager()   { return nullptr; }
+
+    /** Tells the user about a plugin's trouble (the engine's warning message). */
+    virtual void showPluginWarning (const juce::String&) {}
 };
 
 } // namespace daw

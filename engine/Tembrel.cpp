@@ -14,6 +14,10 @@ Tembrel::Tembrel (daw::UIBehaviour* uiBehaviour)
 
     engine->getPluginManager().createBuiltInType<daw::SoundfontSynth>();
 
+    // The external plugins found by a scan (and those it refused) are known again after a restart.
+    engine->getPropertyStorage().setStorageFolder (getTembrelDataFolder());
+    engine->getPluginManager().restoreKnownPluginList();
+
     auto& audioDevices = getAudioDeviceManager();
     audioDevices.addMidiInputDeviceCallback ({}, this);
     inputLevelMeter = audioDevices.getInputLevelGetter();

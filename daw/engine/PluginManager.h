@@ -12,13 +12,15 @@ namespace daw
 
 class Engine;
 
-/** Knows how to build each plugin type by its type name ("volume", "reverb", "sfsynth", ...). */
-class PluginManager
+/** Knows how to build each plugin type by its type name ("volume", "reverb", "sfsynth", ...), and
+    which external plugins are installed. Message thread. */
+class PluginManager : private juce::ChangeListener
 {
 public:
     using Factory = std::function<Plugin::Ptr (const PluginCreationInfo&)>;
 
     explicit PluginManager (Engine&);
+    ~PluginManager() override;
 
     /** Registers T under T::xmlTypeName; T is built with (const PluginCreationInfo&). */
     template <class T>
@@ -39,8 +41,17 @@ public:
     juce::AudioPluginFormatManager pluginFormatManager;
     juce::KnownPluginList knownPluginList;
 
+    /** Reads the known-plugin list (and the plugins a scan refused) from the engine's property
+        storage, then keeps the storage up to date with every change of the list. */
+    void restoreKnownPluginList();
+
+    /** The property-storage item the known-plugin list is kept in. */
+    static constexpr const char* knownPluginListKey = "knownPluginList";
+
 private:
     std::map<juce::String, Factory> factories;
+
+    void changeListenerCallback (juce::ChangeBroadcaster*) override;
 };
 
 } // namespace daw

@@ -2,6 +2,7 @@
 #include "daw/model/AudioTrack.h"
 #include "daw/model/EditUtilities.h"
 #include "daw/engine/Engine.h"
+#include "daw/engine/PluginManager.h"
 #include "daw/devices/DeviceManager.h"
 #include "daw/plugins/FaderLaw.h"
 #include "daw/plugins/VolumeAndPanPlugin.h"
@@ -137,6 +138,16 @@ juce::ValueTree Edit::getOrCreateAuxBusNames()
 PluginDeviceAccess* Edit::getDeviceAccess()
 {
     return &engine.getDeviceManager();
+}
+
+juce::AudioPluginFormatManager* Edit::getPluginFormatManager()
+{
+    return &engine.getPluginManager().pluginFormatManager;
+}
+
+void Edit::showPluginWarning (const juce::String& message)
+{
+    engine.getUIBehaviour().showWarningMessage (message);
 }
 
 EditItemID Edit::createNewItemID()

@@ -93,6 +93,8 @@ public:
     juce::ValueTree getOrCreateAuxBusNames() override;
     std::function<juce::File (const juce::String&)> getFilePathResolver() const override   { return filePathResolver; }
     PluginDeviceAccess* getDeviceAccess() override;
+    juce::AudioPluginFormatManager* getPluginFormatManager() override;
+    void showPluginWarning (const juce::String&) override;
 
     /** A new id unique within this edit. */
     EditItemID createNewItemID();

@@ -1,18 +1,25 @@
 #include "daw/model/PluginCache.h"
 #include "daw/model/Edit.h"
 #include "daw/engine/Engine.h"
+#include "daw/plugins/ExternalPlugin.h"
 
 namespace daw
 {
 
 PluginCache::~PluginCache() = default;
 
-Plugin::Ptr PluginCache::createNewPlugin (const juce::String& type, const juce::PluginDescription&)
+Plugin::Ptr PluginCache::createNewPlugin (const juce::String& type, const juce::PluginDescription& description)
 {
     if (! edit.engine.getPluginManager().isTypeRegistered (type))
         return {};
 
-    if (auto p = edit.engine.getPluginManager().createPlugin ({ &edit, createNewPluginState (type), true, &edit }))
+    auto v = createNewPluginState (type);
+
+    // An external plugin is found again through its description.
+    if (type == ExternalPlugin::xmlTypeName)
+        ExternalPlugin::writeDescription (v, description);
+
+    if (auto p = edit.engine.getPluginManager().createPlugin ({ &edit, v, true, &edit }))
     {
         plugins.add (p);
         return p;

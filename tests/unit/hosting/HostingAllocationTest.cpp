@@ -1,0 +1,41 @@
+#include "HostingTestSupport.h"
+
+#include "support/AllocationCounter.h"
+
+namespace daw::test
+{
+
+/** The hosting side of a block (copying in and out, the MIDI buffer) never allocates. The amplifier
+    is used because it allocates nothing itself. */
+TEST_F (HostingEdit, ABlockThroughAHostedPluginDoesNotAllocate)
+{
+    auto* amp = insertExternal ("LV2", egAmpUri);
+    ASSERT_NE (amp, nullptr);
+    amp->acquireForRendering ({ testSampleRate, 512 });
+
+    juce::AudioBuffer<float> buffer (2, 512);
+    MidiMessageArray midi;
+    midi.add (juce::MidiMessage::noteOn (1, 60, 0.5f), 10.0);
+
+    PluginRenderContext rc;
+    rc.destBuffer = &buffer;
+    rc.bufferNumSamples = 512;
+    rc.bufferForMidiMessages = &midi;
+    amp->applyToBuffer (rc);   // the first block may settle the plugin in
+
+    int allocations = 0;
+
+    {
+        tembrel::test::ScopedAllocationCounter counter;
+
+        for (int i = 0; i < 50; ++i)
+            amp->applyToBuffer (rc);
+
+        allocations = counter.getNumAllocations();
+    }
+
+    amp->releaseFromRendering();
+    EXPECT_EQ (allocations, 0);
+}
+
+} // namespace daw::test
