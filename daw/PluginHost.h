@@ -1,6 +1,7 @@
 #pragma once
 
 #include "daw/AudioCallbackClient.h"
+#include "daw/Plugin.h"
 
 #include <juce_events/juce_events.h>
 #include <juce_data_structures/juce_data_structures.h>
@@ -55,6 +56,12 @@ public:
 
     /** Tells the user about a plugin's trouble (the engine's warning message). */
     virtual void showPluginWarning (const juce::String&) {}
+
+    /** The edit's "RACKS" tree, which holds its rack types. */
+    virtual juce::ValueTree getRacksState() const = 0;
+    /** The edit's object for a plugin state tree of the edit (a rack's plugins); null when its
+        type is unknown. */
+    virtual Plugin::Ptr getPluginForState (const juce::ValueTree&) = 0;
 };
 
 } // namespace daw

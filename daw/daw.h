@@ -59,6 +59,7 @@
 #include "daw/model/WaveAudioClip.h"
 #include "daw/model/MidiList.h"
 #include "daw/model/AudioFile.h"
+#include "daw/model/RackTypeList.h"
 
 // Playback, recording and rendering
 #include "daw/playback/TransportControl.h"

@@ -71,6 +71,7 @@ Edit::Edit (const Options& options)
 
     findHighestItemID (state);
     addMissingChildren();
+    rackTypes = std::make_unique<RackTypeList> (*this, state.getChildWithName ("RACKS"));
     tempoSequence.setState (state.getChildWithName ("TEMPOSEQUENCE"), false);
     auto transport = state.getChildWithName ("TRANSPORT");
     recordingPunchInOut.referTo (transport, "recordPunchInOut", nullptr, false);
@@ -102,6 +103,7 @@ Edit::~Edit()
     tracks.clear();
     masterPluginList.reset();
     masterVolumePlugin = nullptr;
+    rackTypes.reset();
 }
 
 void Edit::ChangeCounter::valueTreePropertyChanged (juce::ValueTree& v, const juce::Identifier& id)

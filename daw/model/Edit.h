@@ -7,6 +7,7 @@
 #include "daw/tempo/TempoSequence.h"
 #include "daw/model/PluginCache.h"
 #include "daw/model/PluginList.h"
+#include "daw/model/RackTypeList.h"
 
 #include <functional>
 
@@ -95,6 +96,11 @@ public:
     PluginDeviceAccess* getDeviceAccess() override;
     juce::AudioPluginFormatManager* getPluginFormatManager() override;
     void showPluginWarning (const juce::String&) override;
+    juce::ValueTree getRacksState() const override      { return state.getChildWithName ("RACKS"); }
+    Plugin::Ptr getPluginForState (const juce::ValueTree& v) override  { return pluginCache.getOrCreatePluginFor (v); }
+
+    /** The edit's rack types, in list order. */
+    RackTypeList& getRackList()                         { return *rackTypes; }
 
     /** A new id unique within this edit. */
     EditItemID createNewItemID();
@@ -143,6 +149,7 @@ private:
     juce::UndoManager undoManager;
     PluginCache pluginCache;
     std::unique_ptr<PluginList> masterPluginList;
+    std::unique_ptr<RackTypeList> rackTypes;
     Plugin::Ptr masterVolumePlugin;
     juce::ReferenceCountedArray<Track> tracks;
     juce::uint64 nextItemID = 1;

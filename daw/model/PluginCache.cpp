@@ -2,6 +2,7 @@
 #include "daw/model/Edit.h"
 #include "daw/engine/Engine.h"
 #include "daw/plugins/ExternalPlugin.h"
+#include "daw/plugins/RackInstance.h"
 
 namespace daw
 {
@@ -13,13 +14,24 @@ Plugin::Ptr PluginCache::createNewPlugin (const juce::String& type, const juce::
     if (! edit.engine.getPluginManager().isTypeRegistered (type))
         return {};
 
-    auto v = createNewPluginState (type);
+    auto pluginState = createNewPluginState (type);
 
     // An external plugin is found again through its description.
     if (type == ExternalPlugin::xmlTypeName)
-        ExternalPlugin::writeDescription (v, description);
+        ExternalPlugin::writeDescription (pluginState, description);
 
-    if (auto p = edit.engine.getPluginManager().createPlugin ({ &edit, v, true, &edit }))
+    // A rack instance needs its rack type: a new empty one, or one of the edit's by index.
+    if (type == RackInstance::xmlTypeName)
+    {
+        auto rackType = edit.getRackList().findOrCreateRackTypeFor (description.fileOrIdentifier);
+
+        if (rackType == nullptr)
+            return {};
+
+        pluginState.setProperty (RackInstance::rackTypeProperty, rackType->rackID.toString(), nullptr);
+    }
+
+    if (auto p = edit.engine.getPluginManager().createPlugin ({ &edit, pluginState, true, &edit }))
     {
         plugins.add (p);
         return p;

@@ -12,6 +12,7 @@
 #include "daw/plugins/PatchBayPlugin.h"
 #include "daw/plugins/PhaserPlugin.h"
 #include "daw/plugins/PitchShiftPlugin.h"
+#include "daw/plugins/RackInstance.h"
 #include "daw/plugins/SamplerPlugin.h"
 #include "daw/plugins/TextPlugin.h"
 
@@ -56,7 +57,8 @@ const std::vector<BuiltInPluginType>& getBuiltInPluginTypes()
         typeOf<FreezePointPlugin>(),
         typeOf<TextPlugin>(),
         typeOf<SamplerPlugin>(),
-        typeOf<FourOscPlugin>()
+        typeOf<FourOscPlugin>(),
+        typeOf<RackInstance>()
     };
 
     return types;

@@ -45,6 +45,9 @@ public:
     /** Message thread: deletes an object the audio thread has finished with. */
     void collectGarbage()                             { delete retired.exchange (nullptr); }
 
+    /** Message thread: true when nothing waits to be taken by the audio thread or deleted. */
+    bool isSettled() const noexcept                   { return pending.load() == nullptr && retired.load() == nullptr; }
+
     /** Audio thread: the newest object it may use (null until one was published); switched is
         set when this call replaced the previous one. */
     T* current (bool* switched = nullptr) noexcept

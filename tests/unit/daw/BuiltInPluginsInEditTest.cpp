@@ -22,15 +22,6 @@ namespace daw::test
 namespace
 {
     constexpr double sineRms = 0.25 / juce::MathConstants<double>::sqrt2;   // the sine synth's level
-
-    /** The edit's state written out as text and read back into a new edit, as saving and
-        loading the edit's file does. */
-    std::unique_ptr<Edit> saveAndReload (Engine& engine, Edit& edit)
-    {
-        const auto text = edit.state.toXmlString();
-        const auto id = ProjectItemID::createNewID (0);
-        return std::make_unique<Edit> (Edit::Options { engine, treeFromXml (text), id, Edit::forEditing, nullptr, 30 });
-    }
 }
 
 //==============================================================================

@@ -22,6 +22,13 @@ EditFixture::~EditFixture()
     engine.reset();
 }
 
+std::unique_ptr<Edit> saveAndReload (Engine& engine, Edit& edit)
+{
+    const auto text = edit.state.toXmlString();
+    const auto id = ProjectItemID::createNewID (0);
+    return std::make_unique<Edit> (Edit::Options { engine, treeFromXml (text), id, Edit::forEditing, nullptr, 30 });
+}
+
 juce::ValueTree treeFromXml (const juce::String& text)
 {
     if (auto xml = juce::parseXML (text))

@@ -22,6 +22,10 @@ struct EditFixture : public ::testing::Test
 
 std::unique_ptr<Edit> createTestEdit (Engine&);
 
+/** The edit's state written out as text and read back into a new edit, as saving and loading
+    the edit's file does. */
+std::unique_ptr<Edit> saveAndReload (Engine&, Edit&);
+
 /** A clip state tree from XML text, as the controlling application sends it. */
 juce::ValueTree treeFromXml (const juce::String&);
 
