@@ -1,6 +1,6 @@
 #include "app/views/EditRackTypes.h"
 
-juce::StringArray getRackTypeNames (daw::Edit&)
+juce::StringArray getRackTypeNames (daw::Edit& edit)
 {
-    return {};
+    return edit.getRackList().getNames();
 }

@@ -17,7 +17,9 @@ PluginListSettingsHolder::PluginListSettingsHolder (daw::Engine& engine)
     juce::PropertiesFile::Options options;
     options.storageFormat = juce::PropertiesFile::storeAsXML;
     options.millisecondsBeforeSaving = -1;
-    settings = std::make_unique<juce::PropertiesFile> (getPluginListSettingsFile (engine), options);
+    const auto file = getPluginListSettingsFile (engine);
+    file.getParentDirectory().createDirectory();
+    settings = std::make_unique<juce::PropertiesFile> (file, options);
 }
 
 PluginListDialogContent::PluginListDialogContent (daw::Engine& engine)

@@ -1,5 +1,6 @@
 #include "app/views/PluginMenu.h"
 #include "engine/synth/SoundfontSynth.h"
+#include "daw/plugins/RackInstance.h"
 
 #include <gtest/gtest.h>
 
@@ -142,7 +143,7 @@ namespace
         EXPECT_EQ (edit->getPluginCache().getPlugins().size(), numPlugins);
     }
 
-    TEST_F (MenuEditFixture, AKnownPluginThatCannotBeLoadedCreatesNothing)
+    TEST_F (MenuEditFixture, AKnownPluginThatCannotBeLoadedDoesNotTakeTheMenuDown)
     {
         juce::PluginDescription d;
         d.name = "Ghost";
@@ -157,6 +158,41 @@ namespace
         // the menu must only not crash and must hand back a "vst" plugin or nothing.
         if (plugin != nullptr)
             EXPECT_EQ (plugin->getPluginType(), "vst");
+    }
+
+    TEST_F (MenuEditFixture, CreateNewEmptyRackAddsARackTypeAndAnInstanceOfIt)
+    {
+        auto& racks = edit->getRackList();
+        ASSERT_EQ (racks.size(), 0);
+
+        auto plugin = createPluginFromMenu (*edit, choose ("Plugin Racks/Create New Empty Rack"));
+        ASSERT_NE (plugin, nullptr);
+        EXPECT_EQ (plugin->getPluginType(), "rack");
+        ASSERT_EQ (racks.size(), 1);
+
+        auto* rack = dynamic_cast<daw::RackInstance*> (plugin.get());
+        ASSERT_NE (rack, nullptr);
+        EXPECT_EQ (rack->getRackTypeID(), racks.getRackType (0)->rackID);
+    }
+
+    TEST_F (MenuEditFixture, TheEditsRackTypesAreOfferedByNameAndMakeInstancesOfThatType)
+    {
+        auto& racks = edit->getRackList();
+        racks.addNewRack ("Drums");
+        racks.addNewRack ("Vocals");
+
+        int vocalsId = 0;
+        auto plugin = createPluginFromMenu (*edit, [&] (juce::PopupMenu& menu)
+        {
+            EXPECT_NE (MenuEditFixture::findId (menu, "Plugin Racks/Drums"), 0);
+            return vocalsId = MenuEditFixture::findId (menu, "Plugin Racks/Vocals");
+        });
+
+        ASSERT_NE (vocalsId, 0);
+        auto* rack = dynamic_cast<daw::RackInstance*> (plugin.get());
+        ASSERT_NE (rack, nullptr);
+        EXPECT_EQ (rack->getRackTypeID(), racks.getRackType (1)->rackID);
+        EXPECT_EQ (racks.size(), 2);
     }
 
     TEST_F (MenuEditFixture, TheMenuShowsTheKnownPluginsOfTheEngine)
