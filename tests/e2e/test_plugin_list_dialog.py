@@ -40,7 +40,7 @@ def upper_left(display, window_id):
 
 
 def click(display, x, y):
-    subprocess.run(["xdotool", "mousemove", "--sync", str(x), str(y), "click", "1"],
+    subprocess.run(["xdotool", "mousemove", str(x), str(y), "sleep", "0.2", "click", "1"],
                    env={**os.environ, "DISPLAY": display}, check=True, timeout=10)
 
 
