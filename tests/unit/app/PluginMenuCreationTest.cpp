@@ -55,6 +55,18 @@ namespace
             return 0;
         }
 
+        /** Adds an LV2 plugin to the engine's known plugins, as a scan would. */
+        juce::PluginDescription addKnownPlugin (const juce::String& name, const juce::String& maker, const juce::String& uri)
+        {
+            juce::PluginDescription d;
+            d.name = name;
+            d.manufacturerName = maker;
+            d.pluginFormatName = "LV2";
+            d.fileOrIdentifier = uri;
+            engine->getPluginManager().knownPluginList.addType (d);
+            return d;
+        }
+
         juce::ScopedJuceInitialiser_GUI juceInitialiser;
         std::unique_ptr<daw::Engine> engine = std::make_unique<daw::Engine> ("PluginMenuTests");
         std::unique_ptr<daw::Edit> edit;
@@ -143,21 +155,30 @@ namespace
         EXPECT_EQ (edit->getPluginCache().getPlugins().size(), numPlugins);
     }
 
-    TEST_F (MenuEditFixture, AKnownPluginThatCannotBeLoadedDoesNotTakeTheMenuDown)
+    TEST_F (MenuEditFixture, AKnownPluginThatCannotBeLoadedGivesAnUnloadedPluginNotACrash)
     {
-        juce::PluginDescription d;
-        d.name = "Ghost";
-        d.manufacturerName = "Nobody";
-        d.pluginFormatName = "LV2";
-        d.fileOrIdentifier = "urn:nobody:ghost";
-        engine->getPluginManager().knownPluginList.addType (d);
+        const auto ghost = addKnownPlugin ("Ghost", "Nobody", "urn:nobody:ghost");
 
         auto plugin = createPluginFromMenu (*edit, choose ("Nobody/Ghost"));
         EXPECT_EQ (numMenusShown, 1);
-        // Whether an external plugin object is made for a missing file is the hosting's affair;
-        // the menu must only not crash and must hand back a "vst" plugin or nothing.
-        if (plugin != nullptr)
-            EXPECT_EQ (plugin->getPluginType(), "vst");
+        auto* external = dynamic_cast<daw::ExternalPlugin*> (plugin.get());
+        ASSERT_NE (external, nullptr);
+        EXPECT_FALSE (external->isLoaded());
+        EXPECT_TRUE (external->getDescription().isDuplicateOf (ghost));
+    }
+
+    TEST_F (MenuEditFixture, ChoosingAnInstalledPluginHostsIt)
+    {
+        const auto amp = addKnownPlugin ("Amp", "LV2 Examples", "http://lv2plug.in/plugins/eg-amp");
+
+        if (! juce::File ("/usr/lib/lv2/eg-amp.lv2").isDirectory())
+            GTEST_SKIP() << "lv2-examples is not installed";
+
+        auto plugin = createPluginFromMenu (*edit, choose ("LV2 Examples/Amp"));
+        auto* external = dynamic_cast<daw::ExternalPlugin*> (plugin.get());
+        ASSERT_NE (external, nullptr);
+        EXPECT_TRUE (external->isLoaded());
+        EXPECT_EQ (external->getPluginType(), "vst");
     }
 
     TEST_F (MenuEditFixture, CreateNewEmptyRackAddsARackTypeAndAnInstanceOfIt)
@@ -197,12 +218,7 @@ namespace
 
     TEST_F (MenuEditFixture, TheMenuShowsTheKnownPluginsOfTheEngine)
     {
-        juce::PluginDescription d;
-        d.name = "Amp";
-        d.manufacturerName = "LV2 Examples";
-        d.pluginFormatName = "LV2";
-        d.fileOrIdentifier = "http://lv2plug.in/plugins/eg-amp";
-        engine->getPluginManager().knownPluginList.addType (d);
+        const auto d = addKnownPlugin ("Amp", "LV2 Examples", "http://lv2plug.in/plugins/eg-amp");
 
         int shownId = 0;
         createPluginFromMenu (*edit, [&] (juce::PopupMenu& menu) { shownId = MenuEditFixture::findId (menu, "LV2 Examples/Amp"); return 0; });
