@@ -3,6 +3,7 @@
 #include "engine/MessageThreadCall.h"
 #include "engine/AudioSettingsDialog.h"
 #include "app/views/EditComponent.h"
+#include "app/views/PluginMenu.h"
 
 void MainComponent::addChildren()
 {
@@ -17,6 +18,7 @@ void MainComponent::addChildren()
     }
 
     debugButton.onClick = [this] { dumpSongTracks(); };
+    pluginsButton.onClick = [this] { showPluginListDialog (getEngine()); };
     settingsButton.onClick = [this] { showAudioSettingsDialog (getEngine()); };
     rewindButton.onClick = [this] { rewind(); };
     playButton.onClick = [this] { stopPlaying(); };

@@ -2,6 +2,7 @@
 #include "app/MainComponent.h"
 #include "protocol/Notifications.h"
 #include "engine/render/TaskRunner.h"
+#include "app/views/PluginWindow.h"
 
 MainComponent* TembrelUIBehaviour::findMainComponent (bool logWhy)
 {
@@ -61,4 +62,23 @@ void TembrelUIBehaviour::runTaskWithProgressBar (daw::ThreadPoolJobWithProgress&
                                 main->publishText (renderingProgressNotification (1.0));
                                 main->publishText (finishedRenderingNotification());
                             });
+}
+
+std::unique_ptr<juce::Component> TembrelUIBehaviour::createPluginWindow (daw::PluginWindowState& state)
+{
+    auto* pluginState = dynamic_cast<daw::Plugin::WindowState*> (&state);
+
+    if (pluginState == nullptr)
+        return {};
+
+    juce::Logger::writeToLog (pluginState->plugin.getName());
+    return PluginWindow::create (pluginState->plugin);
+}
+
+void TembrelUIBehaviour::recreatePluginWindowContentAsync (daw::Plugin& plugin)
+{
+    if (auto* window = dynamic_cast<PluginWindow*> (plugin.windowState->pluginWindow.get()))
+        window->rebuildEditorLater();
+    else
+        daw::UIBehaviour::recreatePluginWindowContentAsync (plugin);
 }

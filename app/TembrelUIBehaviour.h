@@ -16,6 +16,13 @@ public:
     void showWarningMessage (const juce::String& message) override;
     void runTaskWithProgressBar (daw::ThreadPoolJobWithProgress& job) override;
 
+    /** A window with the plugin's editor (logging the plugin's name), or none for a rack or a
+        plugin without an editor. */
+    std::unique_ptr<juce::Component> createPluginWindow (daw::PluginWindowState&) override;
+
+    /** Rebuilds the editor of the plugin's open window 50 ms from now. */
+    void recreatePluginWindowContentAsync (daw::Plugin&) override;
+
     /** Publishes {"msg":"message","level":level,"text":text}; nothing when there is no main
         component. Any thread. */
     void sendMessageNotification (const juce::String& text, const juce::String& level);

@@ -41,6 +41,7 @@
 #include "daw/plugins/ReverbPlugin.h"
 #include "daw/plugins/EqualiserPlugin.h"
 #include "daw/plugins/CompressorPlugin.h"
+#include "daw/plugins/ExternalPlugin.h"
 
 // Devices
 #include "daw/devices/DeviceManager.h"

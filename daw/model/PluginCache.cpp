@@ -7,7 +7,12 @@
 namespace daw
 {
 
-PluginCache::~PluginCache() = default;
+PluginCache::~PluginCache()
+{
+    // A plugin's window shows an editor of the plugin's own, which must go while the plugin lives.
+    for (auto* p : plugins)
+        p->windowState->closeWindowExplicitly();
+}
 
 Plugin::Ptr PluginCache::createNewPlugin (const juce::String& type, const juce::PluginDescription& description)
 {

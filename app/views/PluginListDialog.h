@@ -1,0 +1,29 @@
+#pragma once
+
+#include "daw/daw.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+/** The settings file of the plugin list and its scanner (the folders searched last, per format):
+    "Settings.xml" in the engine's folder of the user's application data. */
+juce::File getPluginListSettingsFile (daw::Engine&);
+
+/** Where the scanner notes the plugin it is about to load, so a scan that took the program down
+    can skip that plugin next time. */
+juce::File getPluginScanDeadMansPedalFile (daw::Engine&);
+
+/** Holds the settings file for the list component built after it. */
+struct PluginListSettingsHolder
+{
+    explicit PluginListSettingsHolder (daw::Engine&);
+    std::unique_ptr<juce::PropertiesFile> settings;
+};
+
+/** The content of the plugin list dialog: JUCE's list on the engine's known plugins, with its
+    scanner, 800 x 600. */
+class PluginListDialogContent : private PluginListSettingsHolder,
+                                public juce::PluginListComponent
+{
+public:
+    explicit PluginListDialogContent (daw::Engine&);
+};
