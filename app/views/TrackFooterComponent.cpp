@@ -1,6 +1,6 @@
 #include "app/views/TrackFooterComponent.h"
 #include "app/views/PluginComponent.h"
-#include "app/views/PluginMenuHook.h"
+#include "app/views/PluginMenu.h"
 #include "app/views/SelectionMark.h"
 
 namespace
@@ -97,7 +97,7 @@ void TrackFooterComponent::rebuildPluginButtons()
 
 void TrackFooterComponent::addPlugin()
 {
-    if (auto plugin = choosePluginForTrack (track->edit))
+    if (auto plugin = createPluginFromMenu (track->edit))
         if (auto* list = getPluginList (*track))
             list->insertPlugin (plugin, 0, &viewState.selectionManager);
 }
