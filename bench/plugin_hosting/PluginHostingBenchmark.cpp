@@ -155,7 +155,7 @@ namespace
         if (hosted == nullptr || ! hosted->isLoaded() || bare == nullptr)
             return { -1.0, -1.0 };
 
-        hosted->acquireForRendering ({ sampleRate, blockSize });
+        const auto use = hosted->acquireForRendering ({ sampleRate, blockSize });
         bare->prepareToPlay (sampleRate, blockSize);
 
         juce::AudioBuffer<float> buffer (2, blockSize), mono (1, blockSize);
@@ -180,7 +180,7 @@ namespace
             [&] { return timeBlocks ([&] { bare->processBlock (mono, midiBuffer); }); },
             [&] { return timeBlocks ([&] { hosted->applyToBuffer (rc); }); });
 
-        hosted->releaseFromRendering();
+        hosted->releaseFromRendering (use);
         bare->releaseResources();
         return { hostedUs, bareUs };
     }

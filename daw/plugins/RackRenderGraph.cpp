@@ -132,7 +132,7 @@ RackRenderGraph::~RackRenderGraph()
 {
     if (prepared)
         for (auto& node : nodes)
-            node.plugin->releaseFromRendering();
+            node.plugin->releaseFromRendering (node.use);
 }
 
 void RackRenderGraph::prepare (const PluginInitialisationInfo& info)
@@ -152,7 +152,7 @@ void RackRenderGraph::prepare (const PluginInitialisationInfo& info)
     {
         node.audio.setSize (pluginChannels, maxBlockSize);
         node.midi = std::make_unique<MidiMessageArray>();
-        node.plugin->acquireForRendering ({ info.sampleRate, maxBlockSize });
+        node.use = node.plugin->acquireForRendering ({ info.sampleRate, maxBlockSize });
     }
 
     prepared = true;
@@ -204,8 +204,9 @@ void RackRenderGraph::process (const PluginRenderContext& outer, int numSamples)
         if (node.numMidiInputs > 1)
             node.midi->sortByTimestamp();
 
-        // A bypassed plugin passes on what it was given.
-        if (! node.plugin->isEnabledForAudio())
+        // A bypassed plugin passes on what it was given, as does one still initialised for another
+        // graph with other settings.
+        if (! node.plugin->isEnabledForAudio() || ! node.plugin->isReadyFor (node.use))
             continue;
 
         // A synthesiser makes its sound from its MIDI: the audio wired into it is replaced.

@@ -71,6 +71,7 @@ private:
     struct Node
     {
         Plugin::Ptr plugin;
+        Plugin::RenderUse use = 0;
         std::vector<Route> inputs;
         int numMidiInputs = 0;
         juce::AudioBuffer<float> audio;

@@ -11,7 +11,7 @@ TEST_F (HostingEdit, ABlockThroughAHostedPluginDoesNotAllocate)
 {
     auto* amp = insertExternal ("LV2", egAmpUri);
     ASSERT_NE (amp, nullptr);
-    amp->acquireForRendering ({ testSampleRate, 512 });
+    const auto use = amp->acquireForRendering ({ testSampleRate, 512 });
 
     juce::AudioBuffer<float> buffer (2, 512);
     MidiMessageArray midi;
@@ -34,7 +34,7 @@ TEST_F (HostingEdit, ABlockThroughAHostedPluginDoesNotAllocate)
         allocations = counter.getNumAllocations();
     }
 
-    amp->releaseFromRendering();
+    amp->releaseFromRendering (use);
     EXPECT_EQ (allocations, 0);
 }
 
