@@ -147,10 +147,12 @@ void RecordingFileWriter::drain()
 
         // The disk is full or the file went away. The writer has put the length of what it did
         // write into the header; nothing more is taken, so the file stays readable as it is.
-        failed = true;
-        accepting = false;
+        // The line is logged before the failure is published: whoever reacts to the stop may
+        // already be tearing the logger down.
         juce::Logger::writeToLog ("Recording stopped: could not write to " + file.getFullPathName()
                                   + " after " + juce::String (samplesWritten) + " samples");
+        failed = true;
+        accepting = false;
     };
 
     writePart (start1, size1);
