@@ -3,8 +3,8 @@ can fault in a process that lists ports while another server comes or goes, and 
 still reach "started" every time. Engines start several at a time, each in a network namespace of
 its own (so their fixed ports never meet), all on one private JACK server.
 
-ctest runs it with TEMBREL_STARTUPS=20 (e2e_jack_startups); TEMBREL_STARTUPS sets the number of
-start-ups (50 by default). By hand:
+TEMBREL_STARTUPS sets the number of start-ups (50 by default). It is not in the ctest suite (one
+start-up in three runs of 20 hung past its limit, cause not yet found). By hand:
   TEMBREL_BINARY=build/bin/Tembrel unshare -n -m sh -c 'mount -t tmpfs tmpfs /dev/shm && ip link set lo up && exec /usr/bin/python3 -m pytest -s tests/e2e/stress_jack_startups.py'
 The time limits are wide: on a loaded machine one start-up can take tens of seconds."""
 

@@ -34,8 +34,10 @@ LiveEditFixture::LiveEditFixture()
     ui = behaviour.get();
     engine = std::make_unique<daw::Engine> ("DeviceTests", std::move (behaviour));
 
+    // A name of its own per fixture: ctest runs these tests in several processes at once, and a
+    // name merely free at the moment of asking can be taken by another process before it is made.
     folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                 .getNonexistentChildFile ("devicetests", "", false);
+                 .getChildFile ("devicetests-" + juce::Uuid().toString());
     folder.createDirectory();
 
     const auto id = daw::ProjectItemID::createNewID (0);

@@ -214,8 +214,13 @@ namespace
         the header; a header that claims more than the file holds fails the read. */
     std::optional<juce::AudioBuffer<float>> readWholeWav (const juce::File& file)
     {
+        auto stream = file.createInputStream();
+
+        if (stream == nullptr)
+            return std::nullopt;
+
         juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
+        std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (stream.release(), true));
 
         if (reader == nullptr)
             return std::nullopt;
