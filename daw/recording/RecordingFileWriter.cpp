@@ -1,5 +1,6 @@
 #include "daw/recording/RecordingFileWriter.h"
 
+#include "daw/recording/StopOnFailureOutputStream.h"
 #include "daw/recording/WavLengths.h"
 
 #include <thread>
@@ -28,10 +29,13 @@ juce::Result RecordingFileWriter::open (const juce::File& f, double sampleRate, 
 
     f.getParentDirectory().createDirectory();
     f.deleteFile();
-    std::unique_ptr<juce::OutputStream> stream (f.createOutputStream().release());
+    auto fileStream = f.createOutputStream();
 
-    if (stream == nullptr)
+    if (fileStream == nullptr)
         return juce::Result::fail ("Could not create " + f.getFullPathName());
+
+    streamFailed = false;
+    auto stream = std::make_unique<StopOnFailureOutputStream> (std::move (fileStream), streamFailed);
 
     juce::WavAudioFormat wav;
     const auto depths = wav.getPossibleBitDepths();
@@ -135,7 +139,7 @@ void RecordingFileWriter::drain()
         if (size <= 0 || failed)
             return;
 
-        if (writer->writeFromAudioSampleBuffer (fifoBuffer, start, size))
+        if (writer->writeFromAudioSampleBuffer (fifoBuffer, start, size) && ! streamFailed.load())
         {
             samplesWritten += size;
 
@@ -145,14 +149,7 @@ void RecordingFileWriter::drain()
             return;
         }
 
-        // The disk is full or the file went away. The writer has put the length of what it did
-        // write into the header; nothing more is taken, so the file stays readable as it is.
-        // The line is logged before the failure is published: whoever reacts to the stop may
-        // already be tearing the logger down.
-        juce::Logger::writeToLog ("Recording stopped: could not write to " + file.getFullPathName()
-                                  + " after " + juce::String (samplesWritten) + " samples");
-        failed = true;
-        accepting = false;
+        noteWriteFailure();
     };
 
     writePart (start1, size1);
@@ -165,7 +162,25 @@ void RecordingFileWriter::drain()
     {
         writer->flush();
         samplesAtLastHeader = samplesWritten;
+
+        if (streamFailed.load())
+            noteWriteFailure();
     }
+}
+
+void RecordingFileWriter::noteWriteFailure()
+{
+    if (failed.load())
+        return;
+
+    // The disk is full or the file went away. Nothing more reaches the file, so it keeps the last
+    // header that did, and finish() mends its lengths to what the file really holds.
+    // The line is logged before the failure is published: whoever reacts to the stop may
+    // already be tearing the logger down.
+    juce::Logger::writeToLog ("Recording stopped: could not write to " + file.getFullPathName()
+                              + " after " + juce::String (samplesWritten) + " samples");
+    failed = true;
+    accepting = false;
 }
 
 int RecordingFileWriter::useTimeSlice()
@@ -192,9 +207,20 @@ juce::int64 RecordingFileWriter::finish()
     {
         writer.reset();   // writes the header and closes the file
 
-        // After a failed write the header may count bytes that never reached the disk.
+        if (streamFailed.load())
+            noteWriteFailure();
+
+        // After a failed write the header on disk can be older than the audio after it, or count
+        // bytes that never reached the disk. The audio runs to the end of the file.
+        // A file this cannot mend (an RF64 file past 4 GB) keeps its last header and the count
+        // handed to it: a take is never thrown away for want of a mend.
         if (failed)
-            samplesWritten = juce::jmax ((juce::int64) 0, makeWavLengthsMatchFile (file));
+        {
+            const auto mended = makeWavLengthsMatchFile (file, true);
+
+            if (mended >= 0)
+                samplesWritten = mended;
+        }
     }
 
     return samplesWritten;

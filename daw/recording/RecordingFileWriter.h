@@ -12,8 +12,8 @@ namespace daw
 /** Writes recorded audio to a WAV file without ever making the audio thread wait.
 
     The file is a complete WAV file at any moment it is looked at from outside (within half a
-    second): its header is rewritten with the length written so far that often, and after a failed
-    write.
+    second): its header is rewritten with the length written so far that often. After a failed
+    write nothing more goes into the file, and finish() mends its lengths to the audio it holds.
 
     The audio thread copies each block into a lock-free FIFO; a writer thread (shared by all
     recordings) drains the FIFO into the file. When the FIFO is full, the block is dropped and
@@ -65,9 +65,11 @@ private:
     juce::int64 samplesWritten = 0;
     juce::int64 samplesAtLastHeader = 0, headerInterval = 0;
     std::atomic<bool> failed { false };
+    std::atomic<bool> streamFailed { false };   // set by the file stream at its first failed write
 
     int useTimeSlice() override;
     void drain();
+    void noteWriteFailure();
 
     JUCE_DECLARE_NON_COPYABLE (RecordingFileWriter)
 };

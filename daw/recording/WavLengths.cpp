@@ -11,7 +11,7 @@ namespace
     }
 }
 
-juce::int64 makeWavLengthsMatchFile (const juce::File& wavFile)
+juce::int64 makeWavLengthsMatchFile (const juce::File& wavFile, bool dataRunsToEndOfFile)
 {
     juce::int64 dataStart = -1, claimedData = 0;
     int blockAlign = 0;
@@ -63,7 +63,7 @@ juce::int64 makeWavLengthsMatchFile (const juce::File& wavFile)
         return -1;
 
     const auto present = wavFile.getSize() - dataStart;
-    auto data = juce::jmin (claimedData, present);
+    auto data = dataRunsToEndOfFile ? present : juce::jmin (claimedData, present);
     data -= data % blockAlign;
 
     if (data == claimedData && dataStart + data == wavFile.getSize())

@@ -10,7 +10,11 @@ namespace daw
     the RIFF size is set to match. A recording whose last writes failed (disk full) can count
     bytes that never reached the disk; after this every reader sees exactly what is there.
     Returns the number of sample frames the file then holds, or -1 when it is not a WAV file
-    this can read or mend. */
-juce::int64 makeWavLengthsMatchFile (const juce::File& wavFile);
+    this can read or mend.
+
+    With `dataRunsToEndOfFile`, every whole frame after the "data" chunk's start counts, whatever
+    the header claims: for a file whose "data" chunk is its last, written by a recording whose
+    header on disk may be older than the audio written after it. */
+juce::int64 makeWavLengthsMatchFile (const juce::File& wavFile, bool dataRunsToEndOfFile = false);
 
 } // namespace daw

@@ -5,6 +5,7 @@
 #include "daw/recording/RecordedMidi.h"
 #include "daw/recording/RecordingFileWriter.h"
 #include "daw/recording/RecordingNames.h"
+#include "daw/recording/StopOnFailureOutputStream.h"
 #include "daw/recording/WavLengths.h"
 
 #include <gtest/gtest.h>
@@ -124,6 +125,87 @@ TEST (RecordingFileWriter, AFullDiskEndsTheTakeWithAHeaderThatMatchesTheData)
 
     for (int i = 0; i < back.getNumSamples(); ++i)
         ASSERT_NEAR (back.getSample (0, i), (float) ((i % 1000) - 500) / 1024.0f, 1.0e-6f) << i;
+}
+
+TEST (StopOnFailureOutputStream, AWriteFailingAfterAHeaderRewriteLeavesTheLastHeaderAndEveryFrameOnDisk)
+{
+    // The order a take meets a full disk in: the periodic header rewrite flushes audio that only
+    // partly fits (silently short), the next flush fails outright, and the WAV writer then tries
+    // to rewrite its header on the way out. None of that may reach the file's start.
+    juce::TemporaryFile temp (".wav");
+    std::atomic<bool> failed { false };
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (
+        new daw::StopOnFailureOutputStream (temp.getFile().createOutputStream(), failed), 48000.0, 1, 24, {}, 0));
+    ASSERT_NE (writer, nullptr);
+
+    int n = 0;
+    const auto writeRamp = [&]
+    {
+        juce::AudioBuffer<float> block (1, 4800);
+
+        for (int i = 0; i < block.getNumSamples(); ++i)
+            block.setSample (0, i, (float) ((n++ % 1000) - 500) / 1024.0f);
+
+        writer->writeFromAudioSampleBuffer (block, 0, block.getNumSamples());
+    };
+
+    writeRamp();
+    writer->flush();
+    const auto limit = temp.getFile().getSize() + 1000;
+
+    rlimit old {};
+    ASSERT_EQ (getrlimit (RLIMIT_FSIZE, &old), 0);
+    auto oldHandler = std::signal (SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = (rlim_t) limit;
+    ASSERT_EQ (setrlimit (RLIMIT_FSIZE, &small), 0);
+
+    writeRamp();
+    writer->flush();    // only 1000 bytes of this block fit
+    writeRamp();
+    writer->flush();    // nothing more fits: the stream fails
+    writer.reset();
+
+    setrlimit (RLIMIT_FSIZE, &old);
+    std::signal (SIGXFSZ, oldHandler);
+
+    EXPECT_TRUE (failed.load());
+    const auto frames = daw::makeWavLengthsMatchFile (temp.getFile(), true);
+    auto reader = readWav (temp.getFile());
+    ASSERT_NE (reader, nullptr);
+    EXPECT_EQ (frames, 4800 + 1000 / 3);
+    EXPECT_EQ ((juce::int64) reader->lengthInSamples, frames);
+
+    juce::AudioBuffer<float> back (1, (int) reader->lengthInSamples);
+    ASSERT_TRUE (reader->read (&back, 0, back.getNumSamples(), 0, true, false));
+
+    for (int i = 0; i < back.getNumSamples(); ++i)
+        ASSERT_NEAR (back.getSample (0, i), (float) ((i % 1000) - 500) / 1024.0f, 1.0e-6f) << i;
+}
+
+TEST (WavLengths, ARecordingsAudioRunsToTheEndOfTheFileWhateverAnOlderHeaderClaims)
+{
+    juce::TemporaryFile temp (".wav");
+    {
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> w (wav.createWriterFor (temp.getFile().createOutputStream().release(),
+                                                                         44100.0, 2, 16, {}, 0));
+        juce::AudioBuffer<float> buffer (2, 1000);
+        buffer.clear();
+        w->writeFromAudioSampleBuffer (buffer, 0, 1000);
+    }
+
+    // 500 frames and a half more, after a header that still says 1000.
+    const auto size = temp.getFile().getSize();
+    {
+        juce::FileOutputStream out (temp.getFile());
+        out.writeRepeatedByte (0, 500 * 4 + 2);
+    }
+
+    EXPECT_EQ (daw::makeWavLengthsMatchFile (temp.getFile(), true), 1500);
+    EXPECT_EQ (temp.getFile().getSize(), size + 500 * 4);
+    EXPECT_EQ (readWav (temp.getFile())->lengthInSamples, 1500);
 }
 
 TEST (WavLengths, AHeaderClaimingMoreThanTheFileHoldsIsCutToTheWholeFrames)
