@@ -1,6 +1,10 @@
 #include "daw/recording/LoopTakes.h"
 
+#include "daw/recording/StopOnFailureOutputStream.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
+
+#include <atomic>
 
 namespace daw
 {
@@ -16,11 +20,14 @@ namespace
     bool writeTake (juce::AudioFormatReader& reader, const juce::File& take, juce::int64 start, juce::int64 length)
     {
         take.deleteFile();
-        std::unique_ptr<juce::OutputStream> stream (take.createOutputStream().release());
 
-        if (stream == nullptr)
+        // The header only reaches the disk when the writer closes, so a failure there is only
+        // seen through the stream.
+        std::atomic<bool> failed { false };
+        auto stream = std::make_unique<StopOnFailureOutputStream> (take, failed);
+
+        if (! stream->openedOk())
             return false;
-
         juce::WavAudioFormat wav;
         std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), reader.sampleRate,
                                                                               reader.numChannels, (int) reader.bitsPerSample,
@@ -43,7 +50,8 @@ namespace
             done += n;
         }
 
-        return true;
+        writer.reset();
+        return ! failed.load();
     }
 }
 

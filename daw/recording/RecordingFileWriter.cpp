@@ -29,13 +29,11 @@ juce::Result RecordingFileWriter::open (const juce::File& f, double sampleRate, 
 
     f.getParentDirectory().createDirectory();
     f.deleteFile();
-    auto fileStream = f.createOutputStream();
-
-    if (fileStream == nullptr)
-        return juce::Result::fail ("Could not create " + f.getFullPathName());
-
     streamFailed = false;
-    auto stream = std::make_unique<StopOnFailureOutputStream> (std::move (fileStream), streamFailed);
+    auto stream = std::make_unique<StopOnFailureOutputStream> (f, streamFailed);
+
+    if (! stream->openedOk())
+        return juce::Result::fail ("Could not create " + f.getFullPathName());
 
     juce::WavAudioFormat wav;
     const auto depths = wav.getPossibleBitDepths();

@@ -1,35 +1,33 @@
 #include "daw/recording/StopOnFailureOutputStream.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace daw
 {
 
-StopOnFailureOutputStream::StopOnFailureOutputStream (std::unique_ptr<juce::FileOutputStream> fileStream,
-                                                      std::atomic<bool>& failedFlag)
-    : file (std::move (fileStream)), failed (failedFlag)
+StopOnFailureOutputStream::StopOnFailureOutputStream (const juce::File& f, std::atomic<bool>& failedFlag)
+    : file (f, 0), failed (failedFlag)
 {
-    checkFile();
+}
+
+void StopOnFailureOutputStream::latchFailure()
+{
+    if (! failed.exchange (true))
+        positionAfterFailure = file.getPosition();
 }
 
 bool StopOnFailureOutputStream::checkFile()
 {
-    if (failed.load())
-        return false;
+    if (! failed.load() && file.getStatus().failed())
+        latchFailure();
 
-    if (file->getStatus().wasOk())
-        return true;
-
-    positionAfterFailure = file->getPosition();
-    failed = true;
-    return false;
+    return ! failed.load();
 }
 
 void StopOnFailureOutputStream::flush()
 {
-    if (checkFile())
-    {
-        file->flush();
-        checkFile();
-    }
+    // Nothing is buffered here; the operating system writes the rest in its own time.
 }
 
 bool StopOnFailureOutputStream::setPosition (juce::int64 newPosition)
@@ -42,14 +40,17 @@ bool StopOnFailureOutputStream::setPosition (juce::int64 newPosition)
         return true;
     }
 
-    const bool moved = file->setPosition (newPosition);   // flushes what is buffered first
-    checkFile();
-    return moved || failed.load();
+    if (file.setPosition (newPosition))
+        return true;
+
+    latchFailure();
+    positionAfterFailure = newPosition;
+    return true;
 }
 
 juce::int64 StopOnFailureOutputStream::getPosition()
 {
-    return failed.load() ? positionAfterFailure : file->getPosition();
+    return failed.load() ? positionAfterFailure : file.getPosition();
 }
 
 bool StopOnFailureOutputStream::write (const void* data, size_t numBytes)
@@ -57,14 +58,9 @@ bool StopOnFailureOutputStream::write (const void* data, size_t numBytes)
     if (! checkFile())
         return false;
 
-    const bool ok = file->write (data, numBytes);
-
-    if (! ok && checkFile())
-    {
-        // A short write without an errno: treat it as the failure it is.
-        positionAfterFailure = file->getPosition();
-        failed = true;
-    }
+    // Unbuffered, so false means this very write came up short.
+    if (! file.write (data, numBytes))
+        latchFailure();
 
     return checkFile();
 }
@@ -74,12 +70,18 @@ bool StopOnFailureOutputStream::writeRepeatedByte (juce::uint8 byte, size_t numT
     if (! checkFile())
         return false;
 
-    const bool ok = file->writeRepeatedByte (byte, numTimesToRepeat);
+    // In pieces, rather than the byte at a time the unbuffered file stream would write it.
+    char run[256];
+    std::memset (run, byte, sizeof (run));
 
-    if (! ok && checkFile())
+    for (size_t done = 0; done < numTimesToRepeat && checkFile();)
     {
-        positionAfterFailure = file->getPosition();
-        failed = true;
+        const auto n = std::min (sizeof (run), numTimesToRepeat - done);
+
+        if (! file.write (run, n))
+            latchFailure();
+
+        done += n;
     }
 
     return checkFile();

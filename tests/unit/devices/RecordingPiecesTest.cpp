@@ -1,6 +1,7 @@
 #include "AudioThreadChecks.h"
 
 #include "daw/TimeTypes.h"
+#include "daw/recording/LoopTakes.h"
 #include "daw/recording/PunchWindow.h"
 #include "daw/recording/RecordedMidi.h"
 #include "daw/recording/RecordingFileWriter.h"
@@ -129,14 +130,14 @@ TEST (RecordingFileWriter, AFullDiskEndsTheTakeWithAHeaderThatMatchesTheData)
 
 TEST (StopOnFailureOutputStream, AWriteFailingAfterAHeaderRewriteLeavesTheLastHeaderAndEveryFrameOnDisk)
 {
-    // The order a take meets a full disk in: the periodic header rewrite flushes audio that only
-    // partly fits (silently short), the next flush fails outright, and the WAV writer then tries
-    // to rewrite its header on the way out. None of that may reach the file's start.
+    // The order a take meets a full disk in: audio that only partly fits, a header rewrite, audio
+    // that does not fit at all, and the WAV writer rewriting its header on the way out. None of
+    // that may reach the file's start.
     juce::TemporaryFile temp (".wav");
     std::atomic<bool> failed { false };
     juce::WavAudioFormat wav;
     std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (
-        new daw::StopOnFailureOutputStream (temp.getFile().createOutputStream(), failed), 48000.0, 1, 24, {}, 0));
+        new daw::StopOnFailureOutputStream (temp.getFile(), failed), 48000.0, 1, 24, {}, 0));
     ASSERT_NE (writer, nullptr);
 
     int n = 0;
@@ -161,10 +162,9 @@ TEST (StopOnFailureOutputStream, AWriteFailingAfterAHeaderRewriteLeavesTheLastHe
     small.rlim_cur = (rlim_t) limit;
     ASSERT_EQ (setrlimit (RLIMIT_FSIZE, &small), 0);
 
-    writeRamp();
-    writer->flush();    // only 1000 bytes of this block fit
-    writeRamp();
-    writer->flush();    // nothing more fits: the stream fails
+    writeRamp();        // only 1000 bytes of this block fit
+    writer->flush();
+    writeRamp();        // nothing more fits
     writer.reset();
 
     setrlimit (RLIMIT_FSIZE, &old);
@@ -206,6 +206,44 @@ TEST (WavLengths, ARecordingsAudioRunsToTheEndOfTheFileWhateverAnOlderHeaderClai
     EXPECT_EQ (daw::makeWavLengthsMatchFile (temp.getFile(), true), 1500);
     EXPECT_EQ (temp.getFile().getSize(), size + 500 * 4);
     EXPECT_EQ (readWav (temp.getFile())->lengthInSamples, 1500);
+}
+
+TEST (LoopTakes, ATakeThatCannotBeClosedKeepsTheRecordingInOneFile)
+{
+    // Each pass is small enough that a buffered stream would only write it, and fail, on closing.
+    juce::TemporaryFile folder;
+    ASSERT_TRUE (folder.getFile().createDirectory());
+    const auto recorded = folder.getFile().getChildFile ("rec.wav");
+    {
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> w (wav.createWriterFor (recorded.createOutputStream().release(),
+                                                                         48000.0, 1, 24, {}, 0));
+        juce::AudioBuffer<float> buffer (1, 16000);
+
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            buffer.setSample (0, i, (float) ((i % 1000) - 500) / 1024.0f);
+
+        w->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
+    }
+
+    rlimit old {};
+    ASSERT_EQ (getrlimit (RLIMIT_FSIZE, &old), 0);
+    auto oldHandler = std::signal (SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = 10000;
+    ASSERT_EQ (setrlimit (RLIMIT_FSIZE, &small), 0);
+
+    const auto takes = daw::splitIntoLoopTakes (recorded, 8000);
+
+    setrlimit (RLIMIT_FSIZE, &old);
+    std::signal (SIGXFSZ, oldHandler);
+
+    EXPECT_TRUE (takes.isEmpty());
+    EXPECT_FALSE (daw::getLoopTakeFile (recorded, 1).exists());
+    auto reader = readWav (recorded);
+    ASSERT_NE (reader, nullptr);
+    EXPECT_EQ (reader->lengthInSamples, 16000);
+    folder.getFile().deleteRecursively();
 }
 
 TEST (WavLengths, AHeaderClaimingMoreThanTheFileHoldsIsCutToTheWholeFrames)
