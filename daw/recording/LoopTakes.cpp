@@ -1,6 +1,6 @@
 #include "daw/recording/LoopTakes.h"
 
-#include "daw/recording/StopOnFailureOutputStream.h"
+#include "daw/StopOnFailureOutputStream.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 

@@ -1,6 +1,6 @@
 #include "daw/recording/RecordingFileWriter.h"
 
-#include "daw/recording/StopOnFailureOutputStream.h"
+#include "daw/StopOnFailureOutputStream.h"
 #include "daw/recording/WavLengths.h"
 
 #include <thread>

@@ -1,4 +1,5 @@
 #include "daw/render/RenderJob.h"
+#include "daw/StopOnFailureOutputStream.h"
 #include "daw/recording/PunchWindow.h"
 
 namespace daw
@@ -63,9 +64,10 @@ bool RenderJob::openWriter()
     }
 
     partialFile = juce::TemporaryFile (outputFile, juce::TemporaryFile::useHiddenFile).getFile();
-    std::unique_ptr<juce::FileOutputStream> stream (partialFile.createOutputStream());
+    fileFailed = false;
+    auto stream = std::make_unique<StopOnFailureOutputStream> (partialFile, fileFailed);
 
-    if (stream == nullptr || ! stream->openedOk())
+    if (! stream->openedOk())
     {
         fail ("cannot write in " + outputFile.getParentDirectory().getFullPathName());
         return false;
@@ -88,13 +90,14 @@ bool RenderJob::openWriter()
 bool RenderJob::completeFile()
 {
     // Closing the writer completes the header. A write that failed on the way (a full disk)
-    // shows as a file that does not read back with every sample.
+    // shows in the stream, and as a file that does not read back with every sample.
     writer.reset();
 
     juce::WavAudioFormat wav;
     std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (partialFile.createInputStream().release(), true));
 
-    if (reader == nullptr || reader->lengthInSamples != endSample - firstSample || reader->numChannels != 2)
+    if (fileFailed.load() || reader == nullptr || reader->lengthInSamples != endSample - firstSample
+         || reader->numChannels != 2)
     {
         fail ("the file could not be written completely");
         return false;

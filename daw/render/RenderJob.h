@@ -6,6 +6,8 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <atomic>
+
 namespace daw
 {
 
@@ -39,6 +41,7 @@ private:
     std::unique_ptr<RenderGraph> graph;
     juce::File outputFile, partialFile;
     std::unique_ptr<juce::AudioFormatWriter> writer;
+    std::atomic<bool> fileFailed { false };     // set by the file stream at its first failed write
     juce::String failure;
     juce::AudioBuffer<float> block;
     const juce::int64 firstSample, endSample;

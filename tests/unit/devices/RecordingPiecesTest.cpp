@@ -1,12 +1,12 @@
 #include "AudioThreadChecks.h"
 
+#include "daw/StopOnFailureOutputStream.h"
 #include "daw/TimeTypes.h"
 #include "daw/recording/LoopTakes.h"
 #include "daw/recording/PunchWindow.h"
 #include "daw/recording/RecordedMidi.h"
 #include "daw/recording/RecordingFileWriter.h"
 #include "daw/recording/RecordingNames.h"
-#include "daw/recording/StopOnFailureOutputStream.h"
 #include "daw/recording/WavLengths.h"
 
 #include <gtest/gtest.h>

@@ -248,22 +248,31 @@ TEST_F (RenderTest, ProgressRisesAndTheEndIsReportedOnce)
 TEST_F (RenderTest, AFullDiskLeavesNoFileBehind)
 {
     addMidiClip (0.0, 10.0, { { 69, 0.0, 9.0 } });
-    const auto file = folder.getChildFile ("full.wav");
+    const auto whole = folder.getChildFile ("whole.wav");
+    ASSERT_TRUE (facade->renderSong (whole));
+    const auto wholeSize = whole.getSize();
+    whole.deleteFile();
 
-    // Writes past 200 kB fail as they would on a full disk.
-    std::signal (SIGXFSZ, SIG_IGN);
-    rlimit old {};
-    getrlimit (RLIMIT_FSIZE, &old);
-    rlimit limit = old;
-    limit.rlim_cur = 200000;
-    setrlimit (RLIMIT_FSIZE, &limit);
+    // Writes past the limit fail as they would on a full disk: early on, and for only the last
+    // bytes, which reach the disk when the file is closed.
+    for (const auto limitBytes : { (juce::int64) 200000, wholeSize - 100 })
+    {
+        SCOPED_TRACE (limitBytes);
+        const auto file = folder.getChildFile ("full.wav");
+        std::signal (SIGXFSZ, SIG_IGN);
+        rlimit old {};
+        getrlimit (RLIMIT_FSIZE, &old);
+        rlimit limit = old;
+        limit.rlim_cur = (rlim_t) limitBytes;
+        setrlimit (RLIMIT_FSIZE, &limit);
 
-    const auto rendered = facade->renderSong (file);
-    setrlimit (RLIMIT_FSIZE, &old);
+        const auto rendered = facade->renderSong (file);
+        setrlimit (RLIMIT_FSIZE, &old);
 
-    EXPECT_FALSE (rendered);
-    EXPECT_FALSE (file.exists());
-    EXPECT_EQ (strayFiles(), juce::StringArray());
+        EXPECT_FALSE (rendered);
+        EXPECT_FALSE (file.exists());
+        EXPECT_EQ (strayFiles(), juce::StringArray());
+    }
 }
 
 TEST_F (RenderTest, AMissingFolderGivesBounceFailed)

@@ -1,4 +1,4 @@
-#include "daw/recording/StopOnFailureOutputStream.h"
+#include "daw/StopOnFailureOutputStream.h"
 
 #include <algorithm>
 #include <cstring>

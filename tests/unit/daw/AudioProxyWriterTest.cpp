@@ -1,0 +1,72 @@
+#include "daw/engine/AudioProxyWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace
+{
+    /** One second of a stereo 44.1 kHz ramp, as a WAV file held in memory. */
+    std::unique_ptr<juce::AudioFormatReader> makeSource()
+    {
+        auto bytes = std::make_unique<juce::MemoryBlock>();
+        {
+            juce::WavAudioFormat wav;
+            std::unique_ptr<juce::AudioFormatWriter> w (wav.createWriterFor (new juce::MemoryOutputStream (*bytes, false),
+                                                                             44100.0, 2, 16, {}, 0));
+            juce::AudioBuffer<float> buffer (2, 44100);
+
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+                for (int ch = 0; ch < 2; ++ch)
+                    buffer.setSample (ch, i, (float) ((i % 441) - 220) / 512.0f);
+
+            w->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
+        }
+
+        juce::WavAudioFormat wav;
+        return std::unique_ptr<juce::AudioFormatReader> (
+            wav.createReaderFor (new juce::MemoryInputStream (std::move (*bytes)), true));
+    }
+
+    bool writeUnderFileSizeLimit (const juce::File& target, juce::int64 limitBytes)
+    {
+        auto source = makeSource();
+        std::signal (SIGXFSZ, SIG_IGN);
+        rlimit old {};
+        getrlimit (RLIMIT_FSIZE, &old);
+        rlimit limit = old;
+        limit.rlim_cur = (rlim_t) limitBytes;
+        setrlimit (RLIMIT_FSIZE, &limit);
+        const bool written = daw::writeAudioProxy (*source, target, 48000.0);
+        setrlimit (RLIMIT_FSIZE, &old);
+        return written;
+    }
+}
+
+TEST (AudioProxyWriter, ADiskThatFillsEarlyOrOnTheLastBytesLeavesNoProxy)
+{
+    juce::TemporaryFile folderName;
+    const auto folder = folderName.getFile();
+    ASSERT_TRUE (folder.createDirectory());
+    const auto target = folder.getChildFile ("proxy.wav");
+
+    ASSERT_TRUE (writeUnderFileSizeLimit (target, (juce::int64) 1 << 40));
+    {
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatReader> back (wav.createReaderFor (target.createInputStream().release(), true));
+        ASSERT_NE (back, nullptr);
+        EXPECT_EQ (back->lengthInSamples, 48000);
+    }
+    const auto wholeSize = target.getSize();
+    target.deleteFile();
+
+    for (const auto limit : { (juce::int64) 100000, wholeSize - 100 })
+    {
+        SCOPED_TRACE (limit);
+        EXPECT_FALSE (writeUnderFileSizeLimit (target, limit));
+        EXPECT_EQ (folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*").size(), 0);
+    }
+
+    folder.deleteRecursively();
+}
