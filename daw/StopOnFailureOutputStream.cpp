@@ -25,32 +25,43 @@ bool StopOnFailureOutputStream::checkFile()
     return ! failed.load();
 }
 
+StopOnFailureOutputStream::~StopOnFailureOutputStream()
+{
+    writeBuffer();
+}
+
+void StopOnFailureOutputStream::writeBuffer()
+{
+    if (bytesInBuffer > 0 && checkFile() && ! file.write (buffer, bytesInBuffer))
+        latchFailure();
+
+    bytesInBuffer = 0;
+}
+
 void StopOnFailureOutputStream::flush()
 {
-    // Nothing is buffered here; the operating system writes the rest in its own time.
+    // Handed to the operating system, which writes it to the disk in its own time.
+    writeBuffer();
 }
 
 bool StopOnFailureOutputStream::setPosition (juce::int64 newPosition)
 {
+    writeBuffer();
+
     // After a failure the position is only pretended, so a writer going back to rewrite its
     // header carries on without touching the file.
-    if (! checkFile())
-    {
+    if (checkFile() && ! file.setPosition (newPosition))
+        latchFailure();
+
+    if (failed.load())
         positionAfterFailure = newPosition;
-        return true;
-    }
 
-    if (file.setPosition (newPosition))
-        return true;
-
-    latchFailure();
-    positionAfterFailure = newPosition;
     return true;
 }
 
 juce::int64 StopOnFailureOutputStream::getPosition()
 {
-    return failed.load() ? positionAfterFailure : file.getPosition();
+    return failed.load() ? positionAfterFailure : file.getPosition() + (juce::int64) bytesInBuffer;
 }
 
 bool StopOnFailureOutputStream::write (const void* data, size_t numBytes)
@@ -58,28 +69,35 @@ bool StopOnFailureOutputStream::write (const void* data, size_t numBytes)
     if (! checkFile())
         return false;
 
-    // Unbuffered, so false means this very write came up short.
-    if (! file.write (data, numBytes))
-        latchFailure();
+    if (bytesInBuffer + numBytes > bufferSize)
+        writeBuffer();
+
+    if (numBytes >= bufferSize)
+    {
+        // Unbuffered underneath, so false means this very write came up short.
+        if (checkFile() && ! file.write (data, numBytes))
+            latchFailure();
+    }
+    else if (checkFile())
+    {
+        std::memcpy (buffer + bytesInBuffer, data, numBytes);
+        bytesInBuffer += numBytes;
+    }
 
     return checkFile();
 }
 
 bool StopOnFailureOutputStream::writeRepeatedByte (juce::uint8 byte, size_t numTimesToRepeat)
 {
-    if (! checkFile())
-        return false;
-
-    // In pieces, rather than the byte at a time the unbuffered file stream would write it.
     char run[256];
     std::memset (run, byte, sizeof (run));
 
-    for (size_t done = 0; done < numTimesToRepeat && checkFile();)
+    for (size_t done = 0; done < numTimesToRepeat;)
     {
         const auto n = std::min (sizeof (run), numTimesToRepeat - done);
 
-        if (! file.write (run, n))
-            latchFailure();
+        if (! write (run, n))
+            return false;
 
         done += n;
     }

@@ -10,9 +10,9 @@ namespace daw
 /** A file stream that takes nothing more once a write to it has failed (disk full, file too
     large, file gone).
 
-    It writes straight through to the file, so a short write is seen at once: a buffered
-    juce::FileOutputStream can lose the tail of its buffer in a flush nobody hears of (inside a
-    seek). And a juce::FileOutputStream keeps its error once a write fails and refuses every later
+    It buffers writes itself and hands them to an unbuffered file stream, so every short write is
+    seen: a buffered juce::FileOutputStream can lose the tail of its buffer in a flush nobody hears
+    of (inside a seek, or on closing). And a juce::FileOutputStream keeps its error once a write fails and refuses every later
     write except runs of repeated bytes: a WAV writer rewriting its header after a failure would
     put only the header's zero padding at the start of the file, over the header the file had.
     Behind this stream nothing written after the first failure reaches the file, so the last
@@ -26,6 +26,9 @@ public:
     /** Creates or opens the file for writing at its end (delete it first for a new file). */
     StopOnFailureOutputStream (const juce::File&, std::atomic<bool>& failedFlag);
 
+    /** Writes what is buffered; a failure then shows in the flag. */
+    ~StopOnFailureOutputStream() override;
+
     bool openedOk() const noexcept      { return file.openedOk(); }
 
     void flush() override;
@@ -35,9 +38,15 @@ public:
     bool writeRepeatedByte (juce::uint8 byte, size_t numTimesToRepeat) override;
 
 private:
+    static constexpr size_t bufferSize = 32768;   // as much as a juce::FileOutputStream buffers
+
     juce::FileOutputStream file;
     std::atomic<bool>& failed;
+    juce::HeapBlock<char> buffer { bufferSize };
+    size_t bytesInBuffer = 0;
     juce::int64 positionAfterFailure = 0;
+
+    void writeBuffer();
 
     /** Latches the failure if the file stream has one; true while all is well. */
     bool checkFile();
