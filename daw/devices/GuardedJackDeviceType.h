@@ -37,7 +37,10 @@ public:
     bool isOpen() override                              { return inner->isOpen(); }
     void start (juce::AudioIODeviceCallback* callback) override;
     void stop() override;
-    bool isPlaying() override                           { return inner->isPlaying(); }
+    /** JUCE's device can be left with a callback after its server closed it (a change of its
+        ports restarts the callback while the shutdown notice is closing it), so a device that is
+        not open never counts as playing. */
+    bool isPlaying() override                           { return inner->isPlaying() && inner->isOpen(); }
     juce::String getLastError() override                { return inner->getLastError(); }
     int getCurrentBufferSizeSamples() override          { return inner->getCurrentBufferSizeSamples(); }
     double getCurrentSampleRate() override              { return inner->getCurrentSampleRate(); }

@@ -1,6 +1,7 @@
 #include "daw/devices/DeviceLossWatch.h"
 #include "daw/devices/GuardedJackDeviceType.h"
 #include "support/TestAudioDeviceType.h"
+#include "DeviceTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +25,19 @@ namespace
         void shutdownNoticeTakesTheCallback()   { TestAudioIODevice::stop(); }
         void shutdownNoticeCloses()             { TestAudioIODevice::close(); }
 
+        /** JUCE's device restarts its callback when its ports change; done while the notice closes
+            it, the device ends closed with a callback, and no stop is ever reported. */
+        void shutdownNoticeClosesUnderARestartedCallback()  { closedUnderCallback = true; }
+
+        /** The server disconnected the device's ports before it shut the device down. */
+        void portsDisconnected()                { noPorts = true; }
+
+        bool isOpen() override                  { return ! closedUnderCallback && TestAudioIODevice::isOpen(); }
+        juce::BigInteger getActiveOutputChannels() const override { return noPorts ? juce::BigInteger() : TestAudioIODevice::getActiveOutputChannels(); }
+        juce::BigInteger getActiveInputChannels() const override  { return noPorts ? juce::BigInteger() : TestAudioIODevice::getActiveInputChannels(); }
+
+        bool closedUnderCallback = false, noPorts = false;
+
         std::shared_ptr<std::atomic<bool>> deleted;
     };
 
@@ -39,6 +53,9 @@ namespace
             last = device.get();
             return new daw::GuardedJackDevice (std::move (device));
         }
+
+        /** What JUCE's JACK type does when a device's ports change. */
+        void tellListenersThePortsChanged()     { callDeviceChangeListeners(); }
 
         ServerBoundDevice* last = nullptr;
         std::shared_ptr<std::atomic<bool>> deleted;
@@ -76,6 +93,28 @@ namespace
         }
 
         ServerBoundManager manager;
+    };
+}
+
+namespace
+{
+    /** The watch over a manager whose "system" device plays. */
+    class JackDeviceShutdownWatch : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            ASSERT_TRUE (manager.initialise (2, 2, nullptr, false).isEmpty());
+            ASSERT_TRUE (manager.getCurrentAudioDevice()->isPlaying());
+            deleted = manager.type->deleted;
+            watch.onLost = [this] { ++lost; };
+            watch.onRestored = [this] { ++restored; };
+        }
+
+        ServerBoundManager manager;
+        daw::DeviceLossWatch watch { manager };
+        std::shared_ptr<std::atomic<bool>> deleted;
+        int lost = 0, restored = 0;
     };
 }
 
@@ -153,4 +192,35 @@ TEST (GuardedJackDevice, ADeviceClosedOnPurposeIsDeleted)
     device->close();
     device.reset();
     EXPECT_TRUE (deleted->load());
+}
+
+// No stop is reported and no change is broadcast: the watch's own timer finds the device closed.
+TEST_F (JackDeviceShutdownWatch, ADeviceClosedUnderARestartedCallbackIsFoundByTheTimer)
+{
+    manager.type->last->shutdownNoticeClosesUnderARestartedCallback();
+    devicetests::pumpMessages (daw::DeviceLossWatch::checkIntervalMs * 3);
+
+    EXPECT_EQ (lost, 1);
+    EXPECT_FALSE (deleted->load());
+}
+
+// The device's ports went first, so the manager's setup shows no channels by the time the device
+// stops; the device still counts as lost and comes back with the default channels.
+TEST_F (JackDeviceShutdownWatch, PortsDisconnectedBeforeTheShutdownStillCountAsALoss)
+{
+    auto* device = manager.type->last;
+    device->portsDisconnected();
+    manager.type->tellListenersThePortsChanged();
+    ASSERT_TRUE (manager.getAudioDeviceSetup().outputChannels.isZero());
+
+    device->shutdownNoticeTakesTheCallback();
+    device->shutdownNoticeCloses();
+    devicetests::pumpMessages (daw::DeviceLossWatch::checkIntervalMs * 2 + daw::DeviceLossWatch::firstRetryMs * 3);
+
+    EXPECT_EQ (lost, 1);
+    EXPECT_EQ (restored, 1);
+    ASSERT_NE (manager.getCurrentAudioDevice(), nullptr);
+    EXPECT_TRUE (manager.getCurrentAudioDevice()->isPlaying());
+    EXPECT_EQ (manager.getAudioDeviceSetup().outputChannels.countNumberOfSetBits(), 2);
+    EXPECT_FALSE (deleted->load());
 }
