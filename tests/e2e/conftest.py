@@ -113,6 +113,7 @@ class Engine:
         self.log.process = self.process
         self.lines = []
         self._request = None
+        self.request_timeout_ms = 5000
 
     def read_startup_lines(self):
         for _ in range(2):
@@ -129,7 +130,7 @@ class Engine:
     def request_socket(self):
         socket = self.context.socket(zmq.REQ)
         socket.setsockopt(zmq.LINGER, 0)
-        socket.setsockopt(zmq.RCVTIMEO, 5000)
+        socket.setsockopt(zmq.RCVTIMEO, self.request_timeout_ms)
         socket.connect(f"tcp://127.0.0.1:{REQUEST_PORT}")
         return socket
 
