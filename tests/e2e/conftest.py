@@ -46,8 +46,11 @@ def pytest_runtest_makereport(item, call):
     outcome = yield
     report = outcome.get_result()
     if report.failed:
-        for name, text in EngineLog.tails_of_open_logs():
-            report.sections.append((name, text))
+        try:
+            for name, text in EngineLog.tails_of_open_logs():
+                report.sections.append((name, text))
+        except Exception as error:   # the report of the failure itself must not be lost
+            report.sections.append(("engine logs", f"not available: {error!r}"))
 
 
 @pytest.fixture(scope="module")

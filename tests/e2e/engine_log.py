@@ -9,6 +9,8 @@ import tempfile
 
 class EngineLog:
     TAIL_LINES = 200
+    # gdb reads the engine's symbols first, which takes long on a busy machine.
+    STACKS_TIMEOUT_S = 180
     _open = []
 
     def __init__(self):
@@ -25,9 +27,13 @@ class EngineLog:
             return f"ended with {code}" + (f" (signal {-code})" if code < 0 else "")
         if shutil.which("gdb") is None:
             return "still running"
-        stacks = subprocess.run(["gdb", "-p", str(self.process.pid), "-batch", "-nx",
-                                 "-ex", "thread apply all bt 30"],
-                                stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, timeout=60)
+        try:
+            stacks = subprocess.run(["gdb", "-p", str(self.process.pid), "-batch", "-nx",
+                                     "-ex", "thread apply all bt 30"],
+                                    stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
+                                    timeout=self.STACKS_TIMEOUT_S)
+        except (OSError, subprocess.SubprocessError) as error:
+            return f"still running; no stacks ({error})"
         return "still running; its threads:\n" + stacks.stdout
 
     def tail(self, lines=TAIL_LINES):
