@@ -1,4 +1,5 @@
 #include "daw/devices/DeviceLossWatch.h"
+#include "daw/devices/GuardedJackDeviceType.h"
 
 namespace daw
 {
@@ -30,11 +31,6 @@ DeviceLossWatch::~DeviceLossWatch()
     stopTimer();
 }
 
-void DeviceLossWatch::deviceStopped()
-{
-    stopSeen.store (true);
-}
-
 void DeviceLossWatch::forget()
 {
     if (! waiting)
@@ -45,27 +41,23 @@ void DeviceLossWatch::forget()
     startTimer (checkIntervalMs);
 }
 
-void DeviceLossWatch::checkForLoss()
-{
-    if (stopSeen.exchange (false))
-        checkNow();
-}
-
 void DeviceLossWatch::checkNow()
 {
     if (waiting)
         return;
 
     auto* device = manager.getCurrentAudioDevice();
+    const auto setup = manager.getAudioDeviceSetup();
 
-    // The manager stops and restarts devices on this thread, so by now a device it stopped on
-    // purpose is either gone (closed) or playing again (reopened). A device without channels is
-    // never started, so it cannot have been lost either.
-    if (device == nullptr || device->isPlaying() || ! hasChannels (manager.getAudioDeviceSetup()))
+    if (device == nullptr || ! stoppedByItself (*device, setup))
         return;
 
     lostType = manager.getCurrentAudioDeviceType();
-    lostSetup = manager.getAudioDeviceSetup();
+    lostSetup = setup;
+
+    if (! hasChannels (setup))
+        lostSetup.useDefaultInputChannels = lostSetup.useDefaultOutputChannels = true;
+
     waiting = true;
     retryMs = firstRetryMs;
 
@@ -81,18 +73,29 @@ void DeviceLossWatch::checkNow()
     startTimer (retryMs);
 }
 
+bool DeviceLossWatch::stoppedByItself (juce::AudioIODevice& device, const juce::AudioDeviceManager::AudioDeviceSetup& setup)
+{
+    // A JACK device knows whether its server shut it down, whatever its setup shows by now.
+    if (auto* jack = dynamic_cast<GuardedJackDevice*> (&device))
+        return jack->wasShutDownByServer();
+
+    // The manager stops and restarts devices on this thread, so by now a device it stopped on
+    // purpose is either gone (closed) or playing again (reopened). A device without channels is
+    // never started, so it cannot have been lost either.
+    return ! device.isPlaying() && hasChannels (setup);
+}
+
 void DeviceLossWatch::timerCallback()
 {
     if (! waiting)
     {
-        checkForLoss();
+        checkNow();
         return;
     }
 
     if (tryToReopen())
     {
         startTimer (checkIntervalMs);
-        stopSeen.store (false);   // the reopen itself stopped the closed device
         waiting = false;
         juce::Logger::writeToLog ("Audio device recovery: " + lostType + " device reopened");
 

@@ -2,7 +2,6 @@
 
 #include <juce_audio_devices/juce_audio_devices.h>
 
-#include <atomic>
 #include <functional>
 
 namespace daw
@@ -11,12 +10,16 @@ namespace daw
 /** Notices an audio device that stopped by itself (its JACK server went away, an ALSA device
     failed) and brings it back when it can be opened again.
 
-    The device's stop notification (any thread, the audio thread included) only sets a flag, which
-    a timer on the message thread looks at. A device
-    that is still the device manager's current one, has channels and no longer plays counts as
-    lost: it is closed, `onLost` runs, and the same type and setup are tried again after
-    a growing pause until they open, then `onRestored` runs. Any setup the user chooses meanwhile
-    (forget()) ends the waiting. */
+    A timer on the message thread looks at the device manager's current device every few hundred
+    milliseconds, and the manager's change broadcast has it look at once (checkNow). It never
+    relies on the device's stop notification alone: that arrives on the server's thread while the
+    device is still being taken down there, so a look prompted by it could come too early, and
+    nothing would prompt another one. A device that is still the manager's current one, has
+    channels and no longer plays counts as lost; so does a JACK device its server shut down, even
+    when its ports were disconnected first (the setup then shows no channels, and the default
+    channels are asked for again). A lost device is closed, `onLost` runs, and the same type and
+    setup are tried again after a growing pause until they open, then `onRestored` runs. Any setup
+    the user chooses meanwhile (forget()) ends the waiting. */
 class DeviceLossWatch : private juce::Timer
 {
 public:
@@ -25,9 +28,6 @@ public:
 
     /** Message thread. Either may be empty. */
     std::function<void()> onLost, onRestored;
-
-    /** Any thread; never locks or allocates: the device stopped or reported an error. */
-    void deviceStopped();
 
     /** Message thread: looks at the device at once (the device manager's change broadcast calls
         this before anything else reacts to the change, so a lost device is seen as lost rather
@@ -49,9 +49,8 @@ private:
     juce::String lostType;
     juce::AudioDeviceManager::AudioDeviceSetup lostSetup;
     int retryMs = firstRetryMs;
-    std::atomic<bool> stopSeen { false };
 
-    void checkForLoss();
+    bool stoppedByItself (juce::AudioIODevice&, const juce::AudioDeviceManager::AudioDeviceSetup&);
     void timerCallback() override;
     bool tryToReopen();
 };

@@ -412,17 +412,14 @@ void DeviceManager::audioDeviceAboutToStart (juce::AudioIODevice* device)
 
 void DeviceManager::audioDeviceStopped()
 {
+    // Also called on the device's own thread when its server goes away; the loss watch looks at
+    // the device on the message thread by itself.
     clients.releaseAll();
-
-    // Called on the device's own thread when its server goes away; the watch looks later, on the
-    // message thread, whether the device was lost or stopped on purpose.
-    lossWatch.deviceStopped();
 }
 
 void DeviceManager::audioDeviceError (const juce::String&)
 {
-    // May come from the audio thread, so only a flag is set here.
-    lossWatch.deviceStopped();
+    // May come from the audio thread; the loss watch finds a device that stopped because of it.
 }
 
 void DeviceManager::handleIncomingMidiMessage (juce::MidiInput* source, const juce::MidiMessage& message)

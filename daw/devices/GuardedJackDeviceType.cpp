@@ -14,30 +14,53 @@ GuardedJackDevice::GuardedJackDevice (std::unique_ptr<juce::AudioIODevice> juces
 
 GuardedJackDevice::~GuardedJackDevice()
 {
-    // Opened, never closed from here, and no longer open: the server shut it down.
-    if (opened && ! closedHere && ! inner->isOpen())
-    {
-        juce::Logger::writeToLog ("JACK device " + getName() + " outlived its server; kept closed");
-        static juce::CriticalSection keptLock;
-        static std::vector<std::unique_ptr<juce::AudioIODevice>> kept;
-        const juce::ScopedLock sl (keptLock);
-        kept.push_back (std::move (inner));
-    }
+    if (! wasShutDownByServer())
+        return;
+
+    juce::Logger::writeToLog ("JACK device " + getName() + " outlived its server; kept closed");
+    static juce::CriticalSection keptLock;
+    static std::vector<std::unique_ptr<juce::AudioIODevice>> kept;
+    const juce::ScopedLock sl (keptLock);
+    kept.push_back (std::move (inner));
+}
+
+bool GuardedJackDevice::wasShutDownByServer()
+{
+    if ((openedHere && ! inner->isOpen()) || (startedHere && ! inner->isPlaying()))
+        shutDownByServer = true;
+
+    return shutDownByServer;
 }
 
 juce::String GuardedJackDevice::open (const juce::BigInteger& inputChannels, const juce::BigInteger& outputChannels,
                                       double sampleRate, int bufferSizeSamples)
 {
-    closedHere = false;
+    wasShutDownByServer();
     auto error = inner->open (inputChannels, outputChannels, sampleRate, bufferSizeSamples);
-    opened = opened || error.isEmpty();
+    openedHere = error.isEmpty();
+    startedHere = false;
     return error;
 }
 
 void GuardedJackDevice::close()
 {
-    closedHere = true;
+    wasShutDownByServer();
+    openedHere = startedHere = false;
     inner->close();
+}
+
+void GuardedJackDevice::start (juce::AudioIODeviceCallback* callback)
+{
+    wasShutDownByServer();
+    inner->start (callback);
+    startedHere = callback != nullptr && inner->isPlaying();
+}
+
+void GuardedJackDevice::stop()
+{
+    wasShutDownByServer();
+    startedHere = false;
+    inner->stop();
 }
 
 //==============================================================================

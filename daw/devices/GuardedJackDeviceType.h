@@ -7,11 +7,17 @@
 namespace daw
 {
 
-/** A JACK device of JUCE's type, wrapped so that it is never deleted after its server went away.
-    JUCE's device keeps its dead client's shutdown callbacks registered with libjack, which may
-    call them (with the device's address) after the device manager has already let the device go;
-    such a device is therefore kept, closed, for the rest of the process instead of being deleted.
-    Everything else is passed straight through. */
+/** A JACK device of JUCE's type, wrapped so that it is never deleted once its server went away.
+    When the server goes, libjack calls JUCE's shutdown callback (with the device's address) on
+    its own threads, and it calls it twice: once as the "info" shutdown notice and once as the
+    plain one, from different threads. JUCE forgets its client in the first call, so it can never
+    unregister those callbacks, and a deleted device would be called into afterwards. Such a device
+    is therefore kept, closed, for the rest of the process.
+
+    The device counts as shut down by its server as soon as it is seen on this side to have stopped
+    or closed without being asked to: started here but no longer playing (the notice is under way:
+    JUCE takes the callback away first and marks the device closed last), or opened here but no
+    longer open. Everything else is passed straight through. */
 class GuardedJackDevice : public juce::AudioIODevice
 {
 public:
@@ -29,9 +35,12 @@ public:
                        double sampleRate, int bufferSizeSamples) override;
     void close() override;
     bool isOpen() override                              { return inner->isOpen(); }
-    void start (juce::AudioIODeviceCallback* callback) override { inner->start (callback); }
-    void stop() override                                { inner->stop(); }
-    bool isPlaying() override                           { return inner->isPlaying(); }
+    void start (juce::AudioIODeviceCallback* callback) override;
+    void stop() override;
+    /** JUCE's device can be left with a callback after its server closed it (a change of its
+        ports restarts the callback while the shutdown notice is closing it), so a device that is
+        not open never counts as playing. */
+    bool isPlaying() override                           { return inner->isPlaying() && inner->isOpen(); }
     juce::String getLastError() override                { return inner->getLastError(); }
     int getCurrentBufferSizeSamples() override          { return inner->getCurrentBufferSizeSamples(); }
     double getCurrentSampleRate() override              { return inner->getCurrentSampleRate(); }
@@ -42,9 +51,15 @@ public:
     int getInputLatencyInSamples() override             { return inner->getInputLatencyInSamples(); }
     int getXRunCount() const noexcept override          { return inner->getXRunCount(); }
 
+    /** True once the server is known to have shut the device down (see above); it then stays so. */
+    bool wasShutDownByServer();
+
 private:
     std::unique_ptr<juce::AudioIODevice> inner;
-    bool opened = false, closedHere = false;
+
+    // What the device manager asked for last; it calls these on the message thread only.
+    bool openedHere = false, startedHere = false;
+    bool shutDownByServer = false;
 };
 
 /** The "JACK" device type, with JUCE's own type underneath, that lets libjack into this process

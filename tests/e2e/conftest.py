@@ -9,6 +9,8 @@ import time
 import pytest
 import zmq
 
+from engine_log import EngineLog
+
 REQUEST_PORT = 5562
 PUBLISH_PORT = 5561
 BINARY = os.environ.get("TEMBREL_BINARY",
@@ -36,6 +38,19 @@ def receive_notification(subscriber):
             return text
         if kind not in UNPROMPTED_KINDS:
             return text
+
+
+@pytest.hookimpl(hookwrapper=True)
+def pytest_runtest_makereport(item, call):
+    """A failing test's report ends with the log of every engine still running."""
+    outcome = yield
+    report = outcome.get_result()
+    if report.failed:
+        try:
+            for name, text in EngineLog.tails_of_open_logs():
+                report.sections.append((name, text))
+        except Exception as error:   # the report of the failure itself must not be lost
+            report.sections.append(("engine logs", f"not available: {error!r}"))
 
 
 @pytest.fixture(scope="module")
@@ -93,11 +108,15 @@ class Engine:
         if display is not None:
             env["DISPLAY"] = display
         self.context = zmq.Context()
+        # The engine's log lines go to its standard error; they are kept for a failing test's report.
+        self.log = EngineLog()
         self.process = subprocess.Popen([BINARY, *args], stdout=subprocess.PIPE,
-                                        stderr=subprocess.DEVNULL, env=env, cwd=cwd or home,
+                                        stderr=self.log.file, env=env, cwd=cwd or home,
                                         text=True)
+        self.log.process = self.process
         self.lines = []
         self._request = None
+        self.request_timeout_ms = 5000
 
     def read_startup_lines(self):
         for _ in range(2):
@@ -114,7 +133,7 @@ class Engine:
     def request_socket(self):
         socket = self.context.socket(zmq.REQ)
         socket.setsockopt(zmq.LINGER, 0)
-        socket.setsockopt(zmq.RCVTIMEO, 5000)
+        socket.setsockopt(zmq.RCVTIMEO, self.request_timeout_ms)
         socket.connect(f"tcp://127.0.0.1:{REQUEST_PORT}")
         return socket
 
@@ -150,6 +169,7 @@ class Engine:
                 self.process.wait()
         self.process.stdout.close()
         self.context.destroy(linger=0)
+        self.log.close()
 
 
 @pytest.fixture

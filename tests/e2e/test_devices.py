@@ -72,7 +72,12 @@ def module_engine(display, jack):
     with tempfile.TemporaryDirectory(prefix="tembrel-home-") as home:
         with open(os.path.join(home, ".asoundrc"), "w") as f:
             f.write(ASOUNDRC)
-        engine = Engine(display, home, jack_server=jack.name).wait_ready()
+        engine = Engine(display, home, jack_server=jack.name)
+        # A change of host closes the device, waits the 1.5 s JUCE waits for every host change and
+        # opens JACK clients; on a busy machine that has taken over 5 s. A reply missed by the
+        # time-out would leave the module's request socket unusable for every later test.
+        engine.request_timeout_ms = 30000
+        engine.wait_ready()
         yield engine
         engine.stop()
 
