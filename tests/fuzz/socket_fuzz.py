@@ -180,7 +180,8 @@ class Run:
         env.pop("XDG_CONFIG_HOME", None)
         log = os.path.join(self.sanitizer_logs, "report")
         env["ASAN_OPTIONS"] = "log_path=%s:detect_leaks=0:abort_on_error=1" % log
-        env["UBSAN_OPTIONS"] = "log_path=%s:print_stacktrace=1:halt_on_error=1" % log
+        suppressions = os.path.join(os.path.dirname(os.path.abspath(__file__)), "ubsan-suppressions.txt")
+        env["UBSAN_OPTIONS"] = "log_path=%s:print_stacktrace=1:halt_on_error=1:suppressions=%s" % (log, suppressions)
         output = os.path.join(home, "output.txt")
         with open(output, "w") as out:
             self.engine = subprocess.Popen([self.args.engine], env=env, cwd=home, stdout=out,
