@@ -11,7 +11,8 @@ namespace daw
     JUCE's device keeps its dead client's shutdown callbacks registered with libjack, which may
     call them (with the device's address) after the device manager has already let the device go;
     such a device is therefore kept, closed, for the rest of the process instead of being deleted.
-    Everything else is passed straight through. */
+    Opening, closing and deleting the device (the calls that open, activate and close JACK
+    clients) are bounded in time (BoundedJackCall); everything else is passed straight through. */
 class GuardedJackDevice : public juce::AudioIODevice
 {
 public:
@@ -43,14 +44,18 @@ public:
     int getXRunCount() const noexcept override          { return inner->getXRunCount(); }
 
 private:
-    std::unique_ptr<juce::AudioIODevice> inner;
+    std::shared_ptr<juce::AudioIODevice> inner;
     bool opened = false, closedHere = false;
+
+    void keepForever();
 };
 
 /** The "JACK" device type, with JUCE's own type underneath, that lets libjack into this process
     only after a child process has reached the server (JackServerProbe). When the probe finds no
     server, fails or is missing its program, the type lists no devices and opens none, so a JACK
-    fault at start-up or on a rescan leaves the engine running without a JACK device.
+    fault at start-up or on a rescan leaves the engine running without a JACK device. JUCE's own
+    scan and device creation, which open JACK clients in this process, are bounded in time
+    (BoundedJackCall): a client that never closes leaves the engine without a JACK device too.
 
     Device-opening cost: one probe per scan and per device creation (a few milliseconds). */
 class GuardedJackDeviceType : public juce::AudioIODeviceType
@@ -74,7 +79,7 @@ public:
 private:
     struct ChangeForwarder;
 
-    std::unique_ptr<juce::AudioIODeviceType> inner;
+    std::shared_ptr<juce::AudioIODeviceType> inner;
     std::unique_ptr<ChangeForwarder> forwarder;
     juce::StringArray inputNames, outputNames;
     bool innerHasScanned = false;

@@ -36,7 +36,7 @@ class Collected:
         for line in stream:
             self.lines.append(line.rstrip("\n"))
 
-    def tail(self, count=30):
+    def tail(self, count=60):
         return self.lines[-count:]
 
 
@@ -56,21 +56,46 @@ def children_of(pid):
 
 
 def command_line(pid):
+    """The command line, or the name of a process that has none left (a zombie)."""
     try:
         with open(f"/proc/{pid}/cmdline", "rb") as cmdline:
-            return cmdline.read().replace(b"\0", b" ").decode(errors="replace").strip()
-    except OSError:
+            line = cmdline.read().replace(b"\0", b" ").decode(errors="replace").strip()
+        with open(f"/proc/{pid}/stat") as stat:
+            name, state = stat.read().split("(", 1)[1].rsplit(")", 1)
+        return line or f"{name}, state {state.split()[0]}"
+    except (OSError, IndexError, ValueError):
         return "?"
+
+
+def open_files(pid):
+    found = {}
+    try:
+        for fd in sorted(os.listdir(f"/proc/{pid}/fd"), key=int):
+            try:
+                found[int(fd)] = os.readlink(f"/proc/{pid}/fd/{fd}")
+            except OSError:
+                pass
+    except OSError:
+        pass
+    return found
 
 
 def stacks_of(pid):
     """Every thread's stack of a live process, read by gdb."""
     try:
         result = subprocess.run(["gdb", "-p", str(pid), "-batch", "-nx", "-ex", "set pagination off",
-                                 "-ex", "thread apply all bt"],
-                                capture_output=True, text=True, timeout=120)
+                                 "-ex", "thread apply all bt",
+                                 # The engine's message loop state: whether a quit was posted and seen.
+                                 "-ex", "print juce::MessageManager::instance->quitMessagePosted",
+                                 "-ex", "print juce::MessageManager::instance->quitMessageReceived",
+                                 # Its queue: the wake-up socket pair, the bytes in it, the messages.
+                                 "-ex", "set print pretty off",
+                                 "-ex", "print juce::InternalMessageQueue::singletonHolder.instance->msgpipe",
+                                 "-ex", "print juce::InternalMessageQueue::singletonHolder.instance->bytesInSocket",
+                                 "-ex", "print juce::InternalMessageQueue::singletonHolder.instance->queue.values.numUsed"],
+                                capture_output=True, text=True, timeout=300)
         lines = [l for l in result.stdout.splitlines()
-                 if l.startswith(("Thread ", "#"))]
+                 if l.startswith(("Thread ", "#", "$"))]
         return "\n".join(lines) or result.stdout + result.stderr
     except (OSError, subprocess.TimeoutExpired) as error:
         return f"gdb failed: {error!r}"
@@ -80,6 +105,7 @@ def report_hang(engine, phase, limit, output, errors):
     print(f"engine {engine.pid}: no {phase} within {limit:.0f} s", file=sys.stderr)
     print(f"engine output: {output.tail()}", file=sys.stderr)
     print(f"engine log: {errors.tail()}", file=sys.stderr)
+    print(f"open files: {open_files(engine.pid)}", file=sys.stderr)
     for pid in [engine.pid, *children_of(engine.pid)]:
         print(f"--- stacks of {pid} ({command_line(pid)}) ---", file=sys.stderr)
         print(stacks_of(pid), file=sys.stderr)
@@ -143,7 +169,7 @@ try:
             if requester.poll(int(STOPPED_LIMIT_S * 1000)) == 0:
                 print("no reply to quit", file=sys.stderr)
             else:
-                requester.recv()
+                times["reply"] = requester.recv().decode(errors="replace")
         code = wait_for_exit(engine, deadline)
         if code is None:
             report_hang(engine, "exit after " + stop_by, STOPPED_LIMIT_S, output, errors)

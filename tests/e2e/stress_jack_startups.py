@@ -1,12 +1,14 @@
 """Start-ups of the engine beside another JACK server that starts and stops all the while: libjack
 can fault in a process that lists ports while another server comes or goes, and the engine must
-still reach "started" every time. Engines start several at a time, each in a network namespace of
-its own (so their fixed ports never meet), all on one private JACK server.
+still reach "started" every time, and end after "quit" or SIGTERM. Engines start several at a time,
+each in a network namespace of its own (so their fixed ports never meet), all on one private JACK
+server.
 
-TEMBREL_STARTUPS sets the number of start-ups (50 by default). It is not in the ctest suite (one
-start-up in three runs of 20 hung past its limit, cause not yet found). By hand:
-  TEMBREL_BINARY=build/bin/Tembrel unshare -n -m sh -c 'mount -t tmpfs tmpfs /dev/shm && ip link set lo up && exec /usr/bin/python3 -m pytest -s tests/e2e/stress_jack_startups.py'
-The time limits are wide: on a loaded machine one start-up can take tens of seconds."""
+Each phase has a limit of its own (startup_probe.py: 60 s to "started", 30 s to the exit); an
+engine that passes one has the stacks of all its threads written into the failure before it is
+killed. TEMBREL_STARTUPS sets the number of start-ups (50 by default; the ctest suite runs 20).
+By hand:
+  TEMBREL_BINARY=build/bin/Tembrel unshare -n -m sh -c 'mount -t tmpfs tmpfs /dev/shm && ip link set lo up && exec /usr/bin/python3 -m pytest -s tests/e2e/stress_jack_startups.py'"""
 
 import json
 import os
