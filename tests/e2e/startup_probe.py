@@ -19,6 +19,8 @@ import zmq
 
 STARTED_LIMIT_S = float(os.environ.get("TEMBREL_STARTED_LIMIT_S", "60"))
 STOPPED_LIMIT_S = float(os.environ.get("TEMBREL_STOPPED_LIMIT_S", "30"))
+# Phases longer than this (three times this to "started") are reported on stderr, not failed.
+SLOW_S = 10.0
 
 binary, home = sys.argv[1], sys.argv[2]
 stop_by = sys.argv[3] if len(sys.argv) > 3 else "quit"
@@ -159,22 +161,30 @@ try:
         requester = context.socket(zmq.REQ)
         requester.setsockopt(zmq.LINGER, 0)
         requester.connect("tcp://127.0.0.1:5562")
-        time.sleep(0.15)   # past the responder's discard window
+        time.sleep(0.15)   # usually past the responder's discard window
         stopping = time.monotonic()
         deadline = stopping + STOPPED_LIMIT_S
         if stop_by == "sigterm":
             engine.send_signal(signal.SIGTERM)
         else:
-            requester.send(b'{"cmd":"quit"}')
-            if requester.poll(int(STOPPED_LIMIT_S * 1000)) == 0:
-                print("no reply to quit", file=sys.stderr)
-            else:
+            # The discard window runs from the responder thread's own start, which on a loaded
+            # machine can come well after "started": a discarded quit is sent again.
+            while True:
+                requester.send(b'{"cmd":"quit"}')
+                if requester.poll(int(max(0.0, deadline - time.monotonic()) * 1000)) == 0:
+                    print("no reply to quit", file=sys.stderr)
+                    break
                 times["reply"] = requester.recv().decode(errors="replace")
+                if times["reply"] != '{"result": "discarded"}' or time.monotonic() >= deadline:
+                    break
+                time.sleep(0.05)
         code = wait_for_exit(engine, deadline)
         if code is None:
             report_hang(engine, "exit after " + stop_by, STOPPED_LIMIT_S, output, errors)
         else:
             times["stopped"] = round(time.monotonic() - stopping, 2)
+            if times["stopped"] > SLOW_S or times["started"] > SLOW_S * 3:
+                print(f"slow: {times}, engine log: {errors.tail(25)}", file=sys.stderr)
             status = 0 if code == 0 else 1
             if code != 0:
                 print(f"exit code {code}, log {errors.tail()}", file=sys.stderr)

@@ -104,6 +104,9 @@ def test_every_start_up_reaches_started_while_another_jack_server_comes_and_goes
     stopped = sorted(r[2]["stopped"] for r in results if "stopped" in r[2])
     print(f"server cycles: {len(cycles)}; seconds to \"started\": {summary(started)}; "
           f"seconds to exit after quit or SIGTERM: {summary(stopped)}")
+    for index, code, times, errors in results:
+        if code == 0 and errors:
+            print(f"start-up {index}: {errors}")
     assert not failures, f"{len(failures)} of {START_UPS} start-ups failed:\n" + "\n\n".join(
         f"start-up {index} (stopped by {times.get('stop')}): exit {code}, {times}\n{errors}"
         for index, code, times, errors in failures)
