@@ -185,6 +185,10 @@ try:
             times["stopped"] = round(time.monotonic() - stopping, 2)
             if times["stopped"] > SLOW_S or times["started"] > SLOW_S * 3:
                 print(f"slow: {times}, engine log: {errors.tail(25)}", file=sys.stderr)
+            # A JACK call given up at its limit: the engine went on without JACK, as it should.
+            for line in errors.lines:
+                if "did not return within" in line or "returned late" in line:
+                    print(f"bounded: {line}", file=sys.stderr)
             status = 0 if code == 0 else 1
             if code != 0:
                 print(f"exit code {code}, log {errors.tail()}", file=sys.stderr)
