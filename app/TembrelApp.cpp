@@ -6,9 +6,12 @@
 #include "app/QuitOnSignals.h"
 #include "engine/DataFolder.h"
 #include "engine/synth/SoundfontPreload.h"
+#include "daw/devices/BoundedJackCall.h"
 #include "platform/ParentChecker.h"
 #include "platform/ProcessId.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <iostream>
 
 TembrelApp::TembrelApp()
@@ -22,6 +25,15 @@ TembrelApp::~TembrelApp()
     parentChecker.reset();
     mainWindow.reset();
     logger.reset();
+
+    // A thread still stuck inside libjack may hold locks that libjack's own clean-up at exit
+    // waits for. Everything of the engine is closed and written by now, so the process ends here.
+    if (daw::BoundedJackCall::isStuck())
+    {
+        std::cout.flush();
+        std::fflush (nullptr);
+        std::_Exit (getApplicationReturnValue());
+    }
 }
 
 void TembrelApp::initialise (const juce::String& commandLine)

@@ -1,5 +1,6 @@
 #include "daw/devices/GuardedJackDeviceType.h"
 #include "daw/devices/JackServerProbe.h"
+#include "daw/devices/BoundedJackCall.h"
 
 #include <vector>
 
@@ -14,12 +15,25 @@ GuardedJackDevice::GuardedJackDevice (std::unique_ptr<juce::AudioIODevice> juces
 
 GuardedJackDevice::~GuardedJackDevice()
 {
-    if (! wasShutDownByServer())
+    if (wasShutDownByServer())
+    {
+        juce::Logger::writeToLog ("JACK device " + getName() + " outlived its server; kept closed");
+        keepForever();
         return;
+    }
 
-    juce::Logger::writeToLog ("JACK device " + getName() + " outlived its server; kept closed");
+    // Deleting the device closes its client. The call holds the last reference, so the device
+    // goes on the call's own thread, or never if libjack does not return.
+    if (BoundedJackCall::isStuck())
+        keepForever();
+    else
+        BoundedJackCall::run ("device release", [device = std::move (inner)]() mutable { device.reset(); });
+}
+
+void GuardedJackDevice::keepForever()
+{
     static juce::CriticalSection keptLock;
-    static std::vector<std::unique_ptr<juce::AudioIODevice>> kept;
+    static std::vector<std::shared_ptr<juce::AudioIODevice>> kept;
     const juce::ScopedLock sl (keptLock);
     kept.push_back (std::move (inner));
 }
@@ -36,17 +50,26 @@ juce::String GuardedJackDevice::open (const juce::BigInteger& inputChannels, con
                                       double sampleRate, int bufferSizeSamples)
 {
     wasShutDownByServer();
-    auto error = inner->open (inputChannels, outputChannels, sampleRate, bufferSizeSamples);
-    openedHere = error.isEmpty();
+    auto error = std::make_shared<juce::String>();
+
+    const bool returned = BoundedJackCall::run ("device opening",
+        [device = inner, error, inputChannels, outputChannels, sampleRate, bufferSizeSamples]
+        {
+            *error = device->open (inputChannels, outputChannels, sampleRate, bufferSizeSamples);
+        });
+
+    // Read only when the call returned: an abandoned call may still write it.
+    const auto result = returned ? *error : juce::String ("JACK did not answer in time");
+    openedHere = result.isEmpty();
     startedHere = false;
-    return error;
+    return result;
 }
 
 void GuardedJackDevice::close()
 {
     wasShutDownByServer();
     openedHere = startedHere = false;
-    inner->close();
+    BoundedJackCall::run ("device closing", [device = inner] { device->close(); });
 }
 
 void GuardedJackDevice::start (juce::AudioIODeviceCallback* callback)
@@ -138,7 +161,8 @@ int GuardedJackDeviceType::getIndexOfDevice (juce::AudioIODevice* device, bool a
     if (auto* guarded = dynamic_cast<GuardedJackDevice*> (device))
         device = &guarded->getInner();
 
-    if (! innerHasScanned)
+    // JUCE's type is not read while a call that may be scanning with it has not returned.
+    if (! innerHasScanned || BoundedJackCall::isStuck())
         return -1;
 
     // JUCE's type knows the device's names by its own (older) scan; the index is in this type's list.
@@ -164,14 +188,25 @@ juce::AudioIODevice* GuardedJackDeviceType::createDevice (const juce::String& ou
         return name.isNotEmpty() && ! inner->getDeviceNames (input).contains (name);
     };
 
-    if (! innerHasScanned || innerLacks (inputDeviceName, true) || innerLacks (outputDeviceName, false))
-    {
-        inner->scanForDevices();
-        innerHasScanned = true;
-    }
+    const bool scanFirst = ! innerHasScanned || innerLacks (inputDeviceName, true) || innerLacks (outputDeviceName, false);
+    auto created = std::make_shared<std::unique_ptr<juce::AudioIODevice>>();
 
-    std::unique_ptr<juce::AudioIODevice> device (inner->createDevice (outputDeviceName, inputDeviceName));
-    return device != nullptr ? new GuardedJackDevice (std::move (device)) : nullptr;
+    // Both the scan and the new device open a JACK client here; a device created too late is
+    // deleted on the call's thread with the last reference to it.
+    const bool returned = BoundedJackCall::run ("device creation",
+        [type = inner, created, scanFirst, outputDeviceName, inputDeviceName]
+        {
+            if (scanFirst)
+                type->scanForDevices();
+
+            created->reset (type->createDevice (outputDeviceName, inputDeviceName));
+        });
+
+    if (! returned)
+        return nullptr;
+
+    innerHasScanned = innerHasScanned || scanFirst;
+    return *created != nullptr ? new GuardedJackDevice (std::move (*created)) : nullptr;
 }
 
 //==============================================================================

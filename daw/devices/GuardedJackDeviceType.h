@@ -17,7 +17,9 @@ namespace daw
     The device counts as shut down by its server as soon as it is seen on this side to have stopped
     or closed without being asked to: started here but no longer playing (the notice is under way:
     JUCE takes the callback away first and marks the device closed last), or opened here but no
-    longer open. Everything else is passed straight through. */
+    longer open. Opening, closing and deleting the device (the calls that open, activate and close
+    JACK clients) are bounded in time (BoundedJackCall); everything else is passed straight
+    through. */
 class GuardedJackDevice : public juce::AudioIODevice
 {
 public:
@@ -55,17 +57,21 @@ public:
     bool wasShutDownByServer();
 
 private:
-    std::unique_ptr<juce::AudioIODevice> inner;
+    std::shared_ptr<juce::AudioIODevice> inner;
 
     // What the device manager asked for last; it calls these on the message thread only.
     bool openedHere = false, startedHere = false;
     bool shutDownByServer = false;
+
+    void keepForever();
 };
 
 /** The "JACK" device type, with JUCE's own type underneath, that lets libjack into this process
     only after a child process has reached the server (JackServerProbe). When the probe finds no
     server, fails or is missing its program, the type lists no devices and opens none, so a JACK
-    fault at start-up or on a rescan leaves the engine running without a JACK device.
+    fault at start-up or on a rescan leaves the engine running without a JACK device. JUCE's own
+    scan and device creation, which open JACK clients in this process, are bounded in time
+    (BoundedJackCall): a client that never closes leaves the engine without a JACK device too.
 
     Device-opening cost: one probe per scan and per device creation (a few milliseconds). */
 class GuardedJackDeviceType : public juce::AudioIODeviceType
@@ -89,7 +95,7 @@ public:
 private:
     struct ChangeForwarder;
 
-    std::unique_ptr<juce::AudioIODeviceType> inner;
+    std::shared_ptr<juce::AudioIODeviceType> inner;
     std::unique_ptr<ChangeForwarder> forwarder;
     juce::StringArray inputNames, outputNames;
     bool innerHasScanned = false;

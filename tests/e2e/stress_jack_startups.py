@@ -1,13 +1,16 @@
 """Start-ups of the engine beside another JACK server that starts and stops all the while: libjack
 can fault in a process that lists ports while another server comes or goes, and the engine must
-still reach "started" every time. Engines start several at a time, each in a network namespace of
-its own (so their fixed ports never meet), all on one private JACK server.
+still reach "started" every time, and end after "quit" or SIGTERM. Engines start several at a time,
+each in a network namespace of its own (so their fixed ports never meet), all on one private JACK
+server.
 
-TEMBREL_STARTUPS sets the number of start-ups (50 by default). It is not in the ctest suite (one
-start-up in three runs of 20 hung past its limit, cause not yet found). By hand:
-  TEMBREL_BINARY=build/bin/Tembrel unshare -n -m sh -c 'mount -t tmpfs tmpfs /dev/shm && ip link set lo up && exec /usr/bin/python3 -m pytest -s tests/e2e/stress_jack_startups.py'
-The time limits are wide: on a loaded machine one start-up can take tens of seconds."""
+Each phase has a limit of its own (startup_probe.py: 60 s to "started", 30 s to the exit); an
+engine that passes one has the stacks of all its threads written into the failure before it is
+killed. TEMBREL_STARTUPS sets the number of start-ups (50 by default; the ctest suite runs 20).
+By hand:
+  TEMBREL_BINARY=build/bin/Tembrel unshare -n -m sh -c 'mount -t tmpfs tmpfs /dev/shm && ip link set lo up && exec /usr/bin/python3 -m pytest -s tests/e2e/stress_jack_startups.py'"""
 
+import json
 import os
 import random
 import subprocess
@@ -54,15 +57,28 @@ def churn(stop, counter):
 
 
 def start_up_once(index):
-    started = time.monotonic()
+    """One start-up and stop; the stop alternates between a "quit" request and SIGTERM. The probe
+    bounds each phase itself (and writes the engine's stacks when one passes its limit); the
+    outer limit only covers a probe that could not even do that."""
+    stop_by = "quit" if index % 2 == 0 else "sigterm"
     with tempfile.TemporaryDirectory(prefix="tembrel-startup-") as home:
         probe = os.path.join(os.path.dirname(__file__), "startup_probe.py")
         result = subprocess.run(
             ["unshare", "-n", "sh", "-c", 'ip link set lo up && exec "$@"', "probe",
-             sys.executable, probe, BINARY, home],
+             sys.executable, probe, BINARY, home, stop_by],
             env=dict(os.environ, JACK_DEFAULT_SERVER=STABLE_SERVER),
-            capture_output=True, text=True, timeout=300)
-        return index, result.returncode, result.stderr.strip()[-300:], round(time.monotonic() - started, 2)
+            capture_output=True, text=True, timeout=600)
+        try:
+            times = json.loads(result.stdout.strip().splitlines()[-1])
+        except (IndexError, ValueError):
+            times = {}
+        return index, result.returncode, times, result.stderr.strip()
+
+
+def summary(seconds):
+    if not seconds:
+        return "none"
+    return f"median {seconds[len(seconds) // 2]}, max {seconds[-1]} (of {len(seconds)})"
 
 
 @pytest.mark.skipif(subprocess.run(["unshare", "-n", "true"]).returncode != 0,
@@ -84,6 +100,14 @@ def test_every_start_up_reaches_started_while_another_jack_server_comes_and_goes
         stop_server(stable)
 
     failures = [r for r in results if r[1] != 0]
-    print("start-up times:", [r[3] for r in results], "server cycles:", len(cycles))
-    assert not failures, f"{len(failures)} of {START_UPS} start-ups failed:\n" + "\n".join(map(str, failures))
+    started = sorted(r[2]["started"] for r in results if "started" in r[2])
+    stopped = sorted(r[2]["stopped"] for r in results if "stopped" in r[2])
+    print(f"server cycles: {len(cycles)}; seconds to \"started\": {summary(started)}; "
+          f"seconds to exit after quit or SIGTERM: {summary(stopped)}")
+    for index, code, times, errors in results:
+        if code == 0 and errors:
+            print(f"start-up {index}: {errors}")
+    assert not failures, f"{len(failures)} of {START_UPS} start-ups failed:\n" + "\n\n".join(
+        f"start-up {index} (stopped by {times.get('stop')}): exit {code}, {times}\n{errors}"
+        for index, code, times, errors in failures)
     assert len(cycles) > 10, "the other server hardly came and went"
