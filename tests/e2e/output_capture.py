@@ -39,22 +39,35 @@ def cycle_positions(frame_times, lengths):
     return times - times[0]
 
 
-def place_cycles(recorded, frame_times, lengths):
-    """The recorded samples with silence where the server skipped cycles, and the skipped
-    stretches as (position, frames)."""
+def stalls(positions, woke_at_us, sample_rate, window=8, threshold_s=0.0005):
+    """The cycles (indices) at which the device's time fell behind the clock: a device paced by a
+    timer whose thread was held up plays its next cycle late and stays behind. How far each cycle
+    woke behind its frame position drifts with the load, so a stall is a rise of the earliest such
+    lag over the next few cycles, which a single late wake-up does not make."""
+    lag = (np.asarray(woke_at_us, dtype=np.float64) * 1e-6) - np.asarray(positions, dtype=np.float64) / sample_rate
+    floor = np.array([lag[i:i + window].min() for i in range(len(lag))])
+    return [i + 1 for i in range(len(floor) - 1) if floor[i + 1] - floor[i] > threshold_s]
+
+
+def place_cycles(recorded, frame_times, lengths, woke_at_us=None, sample_rate=48000):
+    """The recorded samples with silence where the server skipped cycles, and the places where the
+    device's time was interrupted, as (position, frames): cycles the server skipped, and (with 0
+    frames) stalls of the device (see stalls())."""
     positions = cycle_positions(frame_times, lengths)
     if len(positions) == 0:
         return recorded, []
     total = int(positions[-1] + lengths[-1])
     signal = np.zeros(total, dtype=np.float32)
     starts = np.concatenate([[0], np.cumsum(lengths)[:-1]]).astype(np.int64)
-    skipped = []
+    interruptions = []
     for i, (position, start, length) in enumerate(zip(positions, starts, lengths)):
         signal[position:position + length] = recorded[start:start + length]
         end = position + length
         if i + 1 < len(positions) and positions[i + 1] > end:
-            skipped.append((int(end), int(positions[i + 1] - end)))
-    return signal, skipped
+            interruptions.append((int(end), int(positions[i + 1] - end)))
+    if woke_at_us is not None:
+        interruptions += [(int(positions[i]), 0) for i in stalls(positions, woke_at_us, sample_rate)]
+    return signal, sorted(interruptions)
 
 
 class OutputCapture:
@@ -69,7 +82,7 @@ class OutputCapture:
         ready = self.process.stdout.readline().split()
         assert ready[:1] == ["ready"], f"the output recorder did not start: {ready}"
         self.sample_rate = int(ready[1])
-        self.skipped = []
+        self.interrupted = []
         self._connect_engine_outputs(timeout)
 
     def _command(self, line):
@@ -92,13 +105,14 @@ class OutputCapture:
         self._command("start " + self.path)
 
     def stop(self):
-        """The signal recorded since start(), with silence where the server skipped cycles
-        (listed in `skipped` as (position, frames))."""
+        """The signal recorded since start(), with silence where the server skipped cycles; the
+        places where the device's time was interrupted are in `interrupted` (see place_cycles)."""
         frames = int(self._command("stop")[1])
         recorded = np.fromfile(self.path, dtype=np.float32)
         assert len(recorded) == frames, f"{len(recorded)} of {frames} frames read back"
-        cycles = np.fromfile(self.path + ".frames", dtype=np.uint32).reshape(-1, 2)
-        signal, self.skipped = place_cycles(recorded, cycles[:, 0], cycles[:, 1])
+        cycles = np.fromfile(self.path + ".frames", dtype=[("frame", "<u4"), ("frames", "<u4"), ("woke", "<u8")])
+        signal, self.interrupted = place_cycles(recorded, cycles["frame"], cycles["frames"], cycles["woke"],
+                                                self.sample_rate)
         return signal
 
     def record(self, seconds):

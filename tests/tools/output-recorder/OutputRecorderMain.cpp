@@ -13,7 +13,7 @@
 //   "connect"     -> "connected N": the first two audio outputs of other clients (not the system's)
 //                    are connected to its inputs; N is how many (0 while the engine has none)
 //   "start PATH"  -> "started": the sum of both inputs is written to PATH (raw 32-bit floats), the
-//                    frame time and length of each cycle to PATH.frames
+//                    frame time, length and wake-up time of each cycle to PATH.frames
 //   "stop"        -> "stopped FRAMES": FRAMES written
 //   "quit", or the end of the input: leaves the server and exits 0.
 // If the server goes away, every later command is answered with "error server gone".
@@ -42,6 +42,7 @@ namespace
     {
         jack_nframes_t frameTime;
         jack_nframes_t numFrames;
+        jack_time_t wokeAt;   // microseconds of JACK's clock when the cycle was handed to us
     };
 
     struct Recorder
@@ -62,7 +63,7 @@ namespace
 
         if (r.recording.load (std::memory_order_acquire) && numFrames <= maxBlockFrames)
         {
-            const BlockHeader header { jack_last_frame_time (r.client), numFrames };
+            const BlockHeader header { jack_last_frame_time (r.client), numFrames, jack_get_time() };
             const size_t bytes = sizeof (header) + numFrames * sizeof (float);
 
             if (jack_ringbuffer_write_space (r.ring) >= bytes)
@@ -97,8 +98,8 @@ namespace
         std::fflush (stdout);
     }
 
-    /** Writes the recorded cycles to PATH, one after the other, and the frame time and length of
-        each to PATH.frames (two 32-bit unsigned integers per cycle). The frame times are read
+    /** Writes the recorded cycles to PATH, one after the other, and the frame time, length and
+        wake-up time of each to PATH.frames (32-bit, 32-bit and 64-bit unsigned integers). The frame times are read
         in the cycle itself; a recorder that runs late can read the next cycle's, so the reader of
         the files sorts that out (see output_capture.py) rather than this program guessing. */
     class Writer
