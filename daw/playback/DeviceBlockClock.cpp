@@ -20,27 +20,38 @@ double DeviceBlockClock::beginBlock (double now, int numSamples, double sampleRa
 
     if (steady && outlier && error > 0 && periodsLate <= maxSkippedBlocks)
     {
-        if (! lateBefore)
+        // A block that made the device skip the next cycle came at least most of a period late,
+        // and the block after it is late by whole periods; two blocks that merely woke late in a
+        // row are not taken for that.
+        const bool skipped = numLateInARow > 0 && lastLateError > 0.75 * nominalPeriod
+                              && error > 0.75 * nominalPeriod;
+
+        if (! skipped && numLateInARow < maxLateInARow)
         {
             // The audio thread woke late (a loaded machine): the block still stands for the period
             // the device's pace puts it in, and the reading says nothing about that pace.
-            lateBefore = true;
+            ++numLateInARow;
+            lastLateError = error;
             const double blockTime = nextBlockTime;
             nextBlockTime += filteredPeriod;
             return blockTime - nominalPeriod;
         }
 
-        // Late by whole periods twice running: the device skipped cycles (a late block makes a JACK
-        // server skip the next one), and this block stands for the period it is played in.
-        nextBlockTime += periodsLate * filteredPeriod;
-        error = now - nextBlockTime;
+        if (skipped)
+        {
+            // The device skipped cycles (a late block makes a JACK server skip the next one), and
+            // this block stands for the period it is played in.
+            nextBlockTime += periodsLate * filteredPeriod;
+            error = now - nextBlockTime;
+        }
     }
-    else if (! sameSetup || outlier)
+
+    if (! sameSetup || (outlier && std::abs (now - nextBlockTime) > 0.5 * nominalPeriod))
     {
         // A new device setup, or a block early, or later than the device's pace can explain (the
         // device stopped, restarted or is not paced in real time): start again from this block.
         locked = true;
-        lateBefore = false;
+        numLateInARow = 0;
         steadyBlocks = 0;
         lastNumSamples = numSamples;
         lastSampleRate = sampleRate;
@@ -49,7 +60,7 @@ double DeviceBlockClock::beginBlock (double now, int numSamples, double sampleRa
         return -1.0;
     }
 
-    lateBefore = false;
+    numLateInARow = 0;
 
     // Threads wake late by a varying amount, never early: a reading earlier than predicted shows
     // the prediction is late, one later than predicted may only be the load. Late readings are

@@ -266,14 +266,16 @@ TEST (DeviceBlockClock, KeepsTheDevicesPaceThroughLateBlocksAndSkippedCycles)
 {
     // Callback times of device cycles 0, 1, 2, ... on a steady pace, some of them late or missing,
     // and the cycle each callback must stand for: a late block keeps its own place; a block late
-    // by whole periods after a late one is the device having skipped cycles.
+    // by whole periods after one that came most of a period late is the device having skipped
+    // cycles.
     struct Case { const char* what; std::vector<std::pair<double, int>> callbacks; };
     const double period = 512 / rate;
 
     const Case cases[] = {
         { "a block late by 0.7 of a period", { { 20.7, 20 }, { 21.0, 21 }, { 22.0, 22 } } },
         { "a block late by 1.2 periods, the next cycle skipped", { { 20.0 + 1.2, 20 }, { 22.0, 22 }, { 23.0, 23 } } },
-        { "two cycles skipped after a late block", { { 20.6, 20 }, { 23.0, 23 }, { 24.0, 24 } } },
+        { "two cycles skipped after a late block", { { 20.9, 20 }, { 23.0, 23 }, { 24.0, 24 } } },
+        { "two blocks late by 0.6 of a period in a row", { { 20.6, 20 }, { 21.6, 21 }, { 22.0, 22 } } },
     };
 
     for (auto& c : cases)
