@@ -189,6 +189,7 @@ private:
     daw::AudioTrack* getTrackInGroup (int first, int count, int index) const;
     int getFirstBackingTrackIndex() const noexcept      { return 1 + numSynthTracks + numAudioTracks; }
     void insertSynth (daw::AudioTrack& track, EditWrapper& edit, bool drums);
+    void deliverToVirtualInput (const juce::MidiMessage* messages, int numMessages);
 
     // Audio device changes (TembrelAudioSetup.cpp), message thread.
     void stopForAudioDeviceChange();

@@ -20,18 +20,31 @@ namespace
     }
 }
 
+void Tembrel::deliverToVirtualInput (const juce::MidiMessage* messages, int numMessages)
+{
+    // Straight from the thread the request came in on, as a MIDI input thread would: live MIDI is
+    // placed by its arrival stamp, one block after it arrived, so it must be queued for the audio
+    // thread within that block. The hop to the message thread that logs and publishes it took
+    // longer than a block now and then on a loaded machine, and the note then sounded late.
+    // The virtual input lives as long as the engine; its consumers come and go under its lock.
+    if (virtualMidiInput == nullptr || MessageThreadCaller::getInstance().isShuttingDown())
+        return;
+
+    for (int i = 0; i < numMessages; ++i)
+        virtualMidiInput->handleIncomingMidiMessage (messages[i]);
+}
+
 void Tembrel::injectMidi (const juce::MidiMessage& message, bool publish)
 {
     auto copy = message;
     copy.setTimeStamp (engineClockSeconds());
+    deliverToVirtualInput (&copy, 1);
 
     callOnMessageThread ([this, copy, publish]
     {
         juce::Logger::writeToLog ("inject single MIDI");
 
-        if (virtualMidiInput != nullptr)
-            virtualMidiInput->handleIncomingMidiMessage (copy);
-        else
+        if (virtualMidiInput == nullptr)
             logMissingVirtualInput();
 
         if (publish)
@@ -50,6 +63,10 @@ void Tembrel::injectMidi (const juce::Array<juce::MidiMessage>& messages, bool p
         stamped.getReference (stamped.size() - 1).setTimeStamp (timeStamp);
     }
 
+    // Every message reaches the edit before the first echo, so a retune, its note and the retune
+    // back arrive together.
+    deliverToVirtualInput (stamped.begin(), stamped.size());
+
     callOnMessageThread ([this, stamped, publish]
     {
         juce::Logger::writeToLog ("inject MIDI array " + juce::String (stamped.size()));
@@ -57,17 +74,8 @@ void Tembrel::injectMidi (const juce::Array<juce::MidiMessage>& messages, bool p
         if (stamped.isEmpty())
             return;
 
-        // Every message reaches the edit before the first echo, so a retune, its note and the
-        // retune back arrive together.
-        if (virtualMidiInput != nullptr)
-        {
-            for (auto& m : stamped)
-                virtualMidiInput->handleIncomingMidiMessage (m);
-        }
-        else
-        {
+        if (virtualMidiInput == nullptr)
             logMissingVirtualInput();
-        }
 
         if (publish)
             for (auto& m : stamped)

@@ -19,8 +19,13 @@ public:
     /** Called at the start of each device block with the clock read then. Returns the arrival time
         that the block's first sample stands for, or a negative value while the device has not
         kept a steady pace for a few blocks: a device that calls back faster or slower than its
-        period (a test device driven by hand, one that just started or dropped blocks) gets its
-        live MIDI at the start of the block, as if there were no clock. */
+        period (a test device driven by hand, one that just started or stopped for a while) gets
+        its live MIDI at the start of the block, as if there were no clock.
+
+        Once the pace is steady, a block that comes late (its thread woke late) keeps the place the
+        pace gives it, and a block late by whole periods right after one that came most of a
+        period late is taken as the device having skipped that many cycles: neither loses the
+        lock, unless blocks keep coming late. */
     double beginBlock (double now, int numSamples, double sampleRate) noexcept;
 
     /** Forgets the device's pace; the next block starts a new lock. */
@@ -33,8 +38,20 @@ public:
     /** Blocks that must follow each other at the device's period before the clock is trusted. */
     static constexpr int blocksToLock = 4;
 
+    /** The most device cycles in a row that may go missing (skipped by the device, or lost to a
+        late block) without the clock starting again. */
+    static constexpr double maxSkippedBlocks = 4;
+
+    /** Blocks in a row that may come late before the clock starts again. */
+    static constexpr int maxLateInARow = 4;
+
+    /** The most that a reading later than predicted moves the clock, in periods. */
+    static constexpr double maxLateStep = 0.05;
+
 private:
     bool locked = false;
+    int numLateInARow = 0;         // blocks in a row that came later than half a period
+    double lastLateError = 0.0;    // how late the last of them came
     int steadyBlocks = 0;
     int lastNumSamples = 0;
     double lastSampleRate = 0.0;

@@ -28,16 +28,13 @@ def send_note(engine, key):
 
 
 def record_while(capture, action, tail_seconds):
-    with capture.lock:
-        capture.blocks = []
-    capture.recording = True
+    capture.start()
     try:
         action()
         time.sleep(tail_seconds)
     finally:
-        capture.recording = False
-    with capture.lock:
-        return np.concatenate(capture.blocks) if capture.blocks else np.zeros(0, dtype=np.float32)
+        signal = capture.stop()
+    return signal
 
 
 def first_sound(signal, start=0):

@@ -243,13 +243,13 @@ TEST (DeviceBlockClock, FollowsTheDevicesPaceOnceItIsSteady)
     }
 }
 
-TEST (DeviceBlockClock, StartsAgainAfterAJumpANewBlockSizeOrBlocksFasterThanRealTime)
+TEST (DeviceBlockClock, StartsAgainAfterAStopANewBlockSizeOrBlocksFasterThanRealTime)
 {
     struct Case { const char* what; double gap; int numSamples; };
     const double period = 512 / rate;
 
-    for (auto c : { Case { "a stop of a second", 1.0, 512 }, Case { "a dropped block", 2 * period, 512 },
-                    Case { "a new block size", period, 1024 }, Case { "a block at once", 1.0e-5, 512 } })
+    for (auto c : { Case { "a stop of a second", 1.0, 512 }, Case { "a new block size", period, 1024 },
+                    Case { "a block at once", 1.0e-5, 512 } })
     {
         DeviceBlockClock clock;
         double t = 10.0;
@@ -259,6 +259,36 @@ TEST (DeviceBlockClock, StartsAgainAfterAJumpANewBlockSizeOrBlocksFasterThanReal
 
         EXPECT_GE (clock.beginBlock (t, 512, rate), 0.0) << c.what;
         EXPECT_LT (clock.beginBlock (t + c.gap, c.numSamples, rate), 0.0) << c.what;
+    }
+}
+
+TEST (DeviceBlockClock, KeepsTheDevicesPaceThroughLateBlocksAndSkippedCycles)
+{
+    // Callback times of device cycles 0, 1, 2, ... on a steady pace, some of them late or missing,
+    // and the cycle each callback must stand for: a late block keeps its own place; a block late
+    // by whole periods after one that came most of a period late is the device having skipped
+    // cycles.
+    struct Case { const char* what; std::vector<std::pair<double, int>> callbacks; };
+    const double period = 512 / rate;
+
+    const Case cases[] = {
+        { "a block late by 0.7 of a period", { { 20.7, 20 }, { 21.0, 21 }, { 22.0, 22 } } },
+        { "a block late by 1.2 periods, the next cycle skipped", { { 20.0 + 1.2, 20 }, { 22.0, 22 }, { 23.0, 23 } } },
+        { "two cycles skipped after a late block", { { 20.9, 20 }, { 23.0, 23 }, { 24.0, 24 } } },
+        { "two blocks late by 0.6 of a period in a row", { { 20.6, 20 }, { 21.6, 21 }, { 22.0, 22 } } },
+    };
+
+    for (auto& c : cases)
+    {
+        DeviceBlockClock clock;
+        const double first = 10.0;
+
+        for (int k = 0; k < 20; ++k)
+            clock.beginBlock (first + k * period, 512, rate);
+
+        for (auto [cycle, standsFor] : c.callbacks)
+            EXPECT_NEAR (clock.beginBlock (first + cycle * period, 512, rate), first + (standsFor - 1) * period, 1.0e-4)
+                << c.what << ", callback at cycle " << cycle;
     }
 }
 
