@@ -266,8 +266,12 @@ def test_the_bounce_equals_the_live_output_of_the_same_range(jack_engine, jack_s
 
     capture = OutputCapture(jack_server)
     try:
+        # Recording from before the request, so that a recorder starting late on a busy machine
+        # cannot miss the song's beginning.
+        capture.start()
         assert jack_engine.request(json.dumps({"cmd": "songPlay", "start": 0, "end": song_seconds + 0.5})) == OK
-        live = capture.record(song_seconds + 1.5)
+        time.sleep(song_seconds + 1.5)
+        live = capture.stop()
     finally:
         capture.close()
 
