@@ -28,19 +28,10 @@ os.environ["TEMBREL_BINARY"] = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 
 import numpy as np  # noqa: E402
 
 from conftest import DISCARD_WINDOW_S, Engine  # noqa: E402
-from midi_onsets import interval_errors, play_spaced_notes, record_templates, shortest_templates  # noqa: E402
+from midi_onsets import interval_errors, play_spaced_notes, record_templates, shortest_templates, start_jack  # noqa: E402
 from output_capture import OutputCapture  # noqa: E402
 
 NOTES = 200
-
-
-def start_jack(name, block_size):
-    realtime = [] if os.geteuid() == 0 else ["-r"]
-    jackd = subprocess.Popen(["jackd", "-n", name, *realtime, "-d", "dummy", "-r", "48000", "-p", str(block_size)],
-                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    env = dict(os.environ, JACK_DEFAULT_SERVER=name)
-    subprocess.run(["jack_wait", "-w", "-t", "10"], env=env, check=True, stdout=subprocess.DEVNULL)
-    return jackd
 
 
 def describe(errors):

@@ -3,9 +3,7 @@ Live MIDI timing through a JACK device: drum notes injected at known intervals, 
 in the engine's recorded output, and the intervals between the onsets compared with those at
 which the notes arrived (the engine's own arrival stamps from the notes' "midi" notifications)."""
 
-import os
 import random
-import subprocess
 import tempfile
 import time
 
@@ -13,7 +11,7 @@ import numpy as np
 import pytest
 
 from conftest import DISCARD_WINDOW_S, Engine
-from midi_onsets import interval_errors, play_spaced_notes, record_templates, shortest_templates
+from midi_onsets import interval_errors, play_spaced_notes, record_templates, shortest_templates, start_jack
 from output_capture import OutputCapture
 
 NOTES = 30
@@ -21,15 +19,6 @@ NOTES = 30
 # 64-frame grid, which adds up to one grid step to an interval.
 ENGINE_TOLERANCE_S = 0.001
 SYNTH_GRID_FRAMES = 64
-
-
-def start_jack(name, block_size):
-    realtime = [] if os.geteuid() == 0 else ["-r"]
-    jackd = subprocess.Popen(["jackd", "-n", name, *realtime, "-d", "dummy", "-r", "48000", "-p", str(block_size)],
-                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    env = dict(os.environ, JACK_DEFAULT_SERVER=name)
-    subprocess.run(["jack_wait", "-w", "-t", "10"], env=env, check=True, stdout=subprocess.DEVNULL)
-    return jackd
 
 
 @pytest.fixture(params=[512], ids=lambda size: f"{size}frames")

@@ -1,9 +1,8 @@
 #include "daw/engine/AudioProxyWriter.h"
 
-#include <gtest/gtest.h>
+#include "support/FileSizeLimit.h"
 
-#include <csignal>
-#include <sys/resource.h>
+#include <gtest/gtest.h>
 
 namespace
 {
@@ -32,15 +31,8 @@ namespace
     bool writeUnderFileSizeLimit (const juce::File& target, juce::int64 limitBytes)
     {
         auto source = makeSource();
-        std::signal (SIGXFSZ, SIG_IGN);
-        rlimit old {};
-        getrlimit (RLIMIT_FSIZE, &old);
-        rlimit limit = old;
-        limit.rlim_cur = (rlim_t) limitBytes;
-        setrlimit (RLIMIT_FSIZE, &limit);
-        const bool written = daw::writeAudioProxy (*source, target, 48000.0);
-        setrlimit (RLIMIT_FSIZE, &old);
-        return written;
+        FileSizeLimit limit (limitBytes);
+        return daw::writeAudioProxy (*source, target, 48000.0);
     }
 }
 

@@ -1,4 +1,5 @@
 #include "AudioThreadChecks.h"
+#include "support/FileSizeLimit.h"
 
 #include "daw/StopOnFailureOutputStream.h"
 #include "daw/TimeTypes.h"
@@ -22,6 +23,17 @@ namespace
     {
         juce::WavAudioFormat wav;
         return std::unique_ptr<juce::AudioFormatReader> (wav.createReaderFor (f.createInputStream().release(), true));
+    }
+
+    /** A 44.1 kHz, 16-bit stereo WAV file of silence: 4 bytes a frame after the header. */
+    void writeSilentStereoWav (const juce::File& f, int frames)
+    {
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> w (wav.createWriterFor (f.createOutputStream().release(),
+                                                                         44100.0, 2, 16, {}, 0));
+        juce::AudioBuffer<float> buffer (2, frames);
+        buffer.clear();
+        w->writeFromAudioSampleBuffer (buffer, 0, frames);
     }
 }
 
@@ -153,22 +165,14 @@ TEST (StopOnFailureOutputStream, AWriteFailingAfterAHeaderRewriteLeavesTheLastHe
 
     writeRamp();
     writer->flush();
-    const auto limit = temp.getFile().getSize() + 1000;
-
-    rlimit old {};
-    ASSERT_EQ (getrlimit (RLIMIT_FSIZE, &old), 0);
-    auto oldHandler = std::signal (SIGXFSZ, SIG_IGN);
-    rlimit small = old;
-    small.rlim_cur = (rlim_t) limit;
-    ASSERT_EQ (setrlimit (RLIMIT_FSIZE, &small), 0);
-
-    writeRamp();        // only 1000 bytes of this block fit
-    writer->flush();
-    writeRamp();        // nothing more fits
-    writer.reset();
-
-    setrlimit (RLIMIT_FSIZE, &old);
-    std::signal (SIGXFSZ, oldHandler);
+    {
+        FileSizeLimit limit (temp.getFile().getSize() + 1000);
+        ASSERT_TRUE (limit.wasApplied());
+        writeRamp();        // only 1000 bytes of this block fit
+        writer->flush();
+        writeRamp();        // nothing more fits
+        writer.reset();
+    }
 
     EXPECT_TRUE (failed.load());
     const auto frames = daw::makeWavLengthsMatchFile (temp.getFile(), true);
@@ -187,14 +191,7 @@ TEST (StopOnFailureOutputStream, AWriteFailingAfterAHeaderRewriteLeavesTheLastHe
 TEST (WavLengths, ARecordingsAudioRunsToTheEndOfTheFileWhateverAnOlderHeaderClaims)
 {
     juce::TemporaryFile temp (".wav");
-    {
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatWriter> w (wav.createWriterFor (temp.getFile().createOutputStream().release(),
-                                                                         44100.0, 2, 16, {}, 0));
-        juce::AudioBuffer<float> buffer (2, 1000);
-        buffer.clear();
-        w->writeFromAudioSampleBuffer (buffer, 0, 1000);
-    }
+    writeSilentStereoWav (temp.getFile(), 1000);
 
     // 500 frames and a half more, after a header that still says 1000.
     const auto size = temp.getFile().getSize();
@@ -226,17 +223,11 @@ TEST (LoopTakes, ATakeThatCannotBeClosedKeepsTheRecordingInOneFile)
         w->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
     }
 
-    rlimit old {};
-    ASSERT_EQ (getrlimit (RLIMIT_FSIZE, &old), 0);
-    auto oldHandler = std::signal (SIGXFSZ, SIG_IGN);
-    rlimit small = old;
-    small.rlim_cur = 10000;
-    ASSERT_EQ (setrlimit (RLIMIT_FSIZE, &small), 0);
-
-    const auto takes = daw::splitIntoLoopTakes (recorded, 8000);
-
-    setrlimit (RLIMIT_FSIZE, &old);
-    std::signal (SIGXFSZ, oldHandler);
+    const auto takes = [&]
+    {
+        FileSizeLimit limit (10000);
+        return daw::splitIntoLoopTakes (recorded, 8000);
+    }();
 
     EXPECT_TRUE (takes.isEmpty());
     EXPECT_FALSE (daw::getLoopTakeFile (recorded, 1).exists());
@@ -249,14 +240,7 @@ TEST (LoopTakes, ATakeThatCannotBeClosedKeepsTheRecordingInOneFile)
 TEST (WavLengths, AHeaderClaimingMoreThanTheFileHoldsIsCutToTheWholeFrames)
 {
     juce::TemporaryFile temp (".wav");
-    {
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatWriter> w (wav.createWriterFor (temp.getFile().createOutputStream().release(),
-                                                                         44100.0, 2, 16, {}, 0));
-        juce::AudioBuffer<float> buffer (2, 1000);
-        buffer.clear();
-        w->writeFromAudioSampleBuffer (buffer, 0, 1000);
-    }
+    writeSilentStereoWav (temp.getFile(), 1000);
 
     // Cut off the last frame and a half, as a write that never reached the disk would leave it.
     const auto size = temp.getFile().getSize();

@@ -1,5 +1,6 @@
 #include "FacadeFixture.h"
 
+#include "support/FileSizeLimit.h"
 #include "support/SignalMeasures.h"
 
 #include "engine/render/TaskRunner.h"
@@ -259,15 +260,11 @@ TEST_F (RenderTest, AFullDiskLeavesNoFileBehind)
     {
         SCOPED_TRACE (limitBytes);
         const auto file = folder.getChildFile ("full.wav");
-        std::signal (SIGXFSZ, SIG_IGN);
-        rlimit old {};
-        getrlimit (RLIMIT_FSIZE, &old);
-        rlimit limit = old;
-        limit.rlim_cur = (rlim_t) limitBytes;
-        setrlimit (RLIMIT_FSIZE, &limit);
-
-        const auto rendered = facade->renderSong (file);
-        setrlimit (RLIMIT_FSIZE, &old);
+        const auto rendered = [&]
+        {
+            FileSizeLimit limit (limitBytes);
+            return facade->renderSong (file);
+        }();
 
         EXPECT_FALSE (rendered);
         EXPECT_FALSE (file.exists());
