@@ -67,6 +67,9 @@ def measure(block_size):
         print("  against the engine's arrival stamps:  " + describe(interval_errors(onsets, stamps, rate)))
         print("  against the client's send times:      " + describe(interval_errors(onsets, sent, rate)))
         print("  ideal baseline: 0.000 ms at every percentile")
+        # Skipped server cycles and device timer stalls move every onset after them; the figures
+        # above keep the notes around them.
+        print(f"  interruptions of the device's time while recording: {len(capture.interrupted)}")
     finally:
         if capture is not None:
             capture.close()
