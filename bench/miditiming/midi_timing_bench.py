@@ -27,8 +27,8 @@ os.environ["TEMBREL_BINARY"] = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 
 
 import numpy as np  # noqa: E402
 
-from conftest import DISCARD_WINDOW_S, Engine  # noqa: E402
-from midi_onsets import interval_errors, play_spaced_notes, record_templates, shortest_templates, start_jack  # noqa: E402
+from conftest import DISCARD_WINDOW_S, Engine, start_jack, stop_jack  # noqa: E402
+from midi_onsets import interval_errors, play_spaced_notes, record_templates, shortest_templates  # noqa: E402
 from output_capture import OutputCapture  # noqa: E402
 
 NOTES = 200
@@ -74,8 +74,7 @@ def measure(block_size):
         if capture is not None:
             capture.close()
         engine.stop()
-        jackd.terminate()
-        jackd.wait(timeout=10)
+        stop_jack(jackd)
         subprocess.run(["rm", "-rf", home])
 
 

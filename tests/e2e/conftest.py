@@ -76,12 +76,22 @@ def jack_server():
     and a run that was killed leaves its entry behind, which the next server of the same name
     reclaims (a new name every run would use the slots up)."""
     name = "tembrel-e2e"
+    jackd = start_jack(name, 512)
+    yield name
+    stop_jack(jackd)
+
+
+def start_jack(name, block_size):
+    """A private `jackd -d dummy` server at 48 kHz with the given block size, once it answers."""
     realtime = [] if os.geteuid() == 0 else ["-r"]
-    jackd = subprocess.Popen(["jackd", "-n", name, *realtime, "-d", "dummy", "-r", "48000", "-p", "512"],
+    jackd = subprocess.Popen(["jackd", "-n", name, *realtime, "-d", "dummy", "-r", "48000", "-p", str(block_size)],
                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     env = dict(os.environ, JACK_DEFAULT_SERVER=name)
     subprocess.run(["jack_wait", "-w", "-t", "10"], env=env, check=True, stdout=subprocess.DEVNULL)
-    yield name
+    return jackd
+
+
+def stop_jack(jackd):
     jackd.terminate()
     jackd.wait(timeout=10)
 

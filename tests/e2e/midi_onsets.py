@@ -3,8 +3,6 @@ captured output, to compare the intervals at which they sound with those at whic
 engine's own arrival stamps, read from the "midi" notifications of the notes)."""
 
 import json
-import os
-import subprocess
 import time
 
 import numpy as np
@@ -18,16 +16,6 @@ CANDIDATE_KEYS = [k for k in range(35, 82) if k not in (42, 44, 46, 71, 72, 73, 
 AUDIBLE = 1e-9
 # A note has faded once it stays 60 dB below its peak.
 FADED_BELOW_PEAK = 1e-3
-
-
-def start_jack(name, block_size):
-    """A private `jackd -d dummy` server at 48 kHz with the given block size, once it answers."""
-    realtime = [] if os.geteuid() == 0 else ["-r"]
-    jackd = subprocess.Popen(["jackd", "-n", name, *realtime, "-d", "dummy", "-r", "48000", "-p", str(block_size)],
-                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    env = dict(os.environ, JACK_DEFAULT_SERVER=name)
-    subprocess.run(["jack_wait", "-w", "-t", "10"], env=env, check=True, stdout=subprocess.DEVNULL)
-    return jackd
 
 
 def packed_note_on(key):

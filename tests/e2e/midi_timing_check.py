@@ -10,8 +10,8 @@ import time
 import numpy as np
 import pytest
 
-from conftest import DISCARD_WINDOW_S, Engine
-from midi_onsets import interval_errors, play_spaced_notes, record_templates, shortest_templates, start_jack
+from conftest import DISCARD_WINDOW_S, Engine, start_jack, stop_jack
+from midi_onsets import interval_errors, play_spaced_notes, record_templates, shortest_templates
 from output_capture import OutputCapture
 
 NOTES = 30
@@ -40,8 +40,7 @@ def playing_engine(request):
         if capture is not None:
             capture.close()
         engine.stop()
-        jackd.terminate()
-        jackd.wait(timeout=10)
+        stop_jack(jackd)
         home.cleanup()
 
 
