@@ -53,8 +53,9 @@ public:
     virtual std::string listenerRecord (const Position& preroll);
     virtual std::string songRecordMidi (TrackId track, const Position& start, const Position& end, const Position& preroll);
     virtual bool isListenerPlaying();
-    virtual void songPlay (const Position& start, const Position& end, bool loop);
-    virtual void songPlay();
+    /** Both refuse with bounceRunning while the song is being bounced, changing nothing. */
+    virtual juce::Result songPlay (const Position& start, const Position& end, bool loop);
+    virtual juce::Result songPlay();
     virtual bool isSongPlaying();
     virtual void stopPlayback (bool discardRecordings);
     virtual void setPlaybackPosition (ContextId context, const Position& position);
@@ -190,6 +191,10 @@ private:
     int getFirstBackingTrackIndex() const noexcept      { return 1 + numSynthTracks + numAudioTracks; }
     void insertSynth (daw::AudioTrack& track, EditWrapper& edit, bool drums);
     void deliverToVirtualInput (const juce::MidiMessage* messages, int numMessages);
+
+    /** Whether a bounce renders the song now (its transport is held for the render meanwhile, see
+        daw::TransportControl::holdForRender). Message thread. */
+    bool isSongBeingBounced() const;
 
     // Audio device changes (TembrelAudioSetup.cpp), message thread.
     void stopForAudioDeviceChange();

@@ -40,6 +40,7 @@ const char* errorText (ErrorCode code)
         case ErrorCode::couldNotLoadAudioFile:   return "couldNotLoadAudioFile";
         case ErrorCode::couldNotInsertClip:      return "couldNotInsertClip";
         case ErrorCode::bounceFailed:            return "bounceFailed";
+        case ErrorCode::bounceRunning:           return "bounceRunning";
         case ErrorCode::noSuchHost:              return "noSuchHost";
         case ErrorCode::noAudioHost:             return "noAudioHost";
     }

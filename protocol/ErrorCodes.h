@@ -55,6 +55,7 @@ enum class ErrorCode
 
     // Rendering and audio host
     bounceFailed,
+    bounceRunning,          // the song is being bounced: it cannot play, record or be bounced until that ends
     noSuchHost,
     noAudioHost             // no audio host is current, so no device can be chosen
 };

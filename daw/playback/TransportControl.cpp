@@ -46,7 +46,7 @@ void TransportControl::removeListener (Listener* l)    { listeners.remove (l); }
 
 bool TransportControl::canPlay() const
 {
-    return edit.getEditRole() == Edit::forEditing;
+    return edit.getEditRole() == Edit::forEditing && ! isHeldForRender();
 }
 
 void TransportControl::setPositionQuietly (double seconds)
@@ -147,6 +147,22 @@ void TransportControl::freePlaybackContext()
     playbackContextHasChanged();
 }
 
+void TransportControl::holdForRender()
+{
+    ++renderHolds;
+
+    if (playing || recording)
+        stop (keepRecordingsClearDevices);
+
+    freePlaybackContext();
+}
+
+void TransportControl::releaseRenderHold()
+{
+    jassert (renderHolds > 0);
+    renderHolds = juce::jmax (0, renderHolds - 1);
+}
+
 //==============================================================================
 void TransportControl::startPlayHead (double start, bool loop)
 {
@@ -162,7 +178,7 @@ void TransportControl::startPlayHead (double start, bool loop)
 
 void TransportControl::play (bool)
 {
-    if (playing)
+    if (playing || ! canPlay())
         return;
 
     double start = position.get();
@@ -214,7 +230,7 @@ void TransportControl::play (bool)
 
 void TransportControl::playSectionAndReset (TimeRange range)
 {
-    if (playing)
+    if (playing || ! canPlay())
         return;
 
     loopingBeforeSection = looping.get();

@@ -406,14 +406,14 @@ void SoundfontSynth::handleSystemExclusive (const juce::uint8* message, int numB
 //==============================================================================
 void SoundfontSynth::writePendingLogLines()
 {
-    FluidSynthLog::writePendingLines();
-
-    for (auto failures = pendingNoteFailures.exchange (0); failures > 0; --failures)
-        juce::Logger::writeToLog ("noteOn/noteOff failed");
+    // Within the log's budget, so that a synthesiser failing on every block cannot flood it.
+    FluidSynthLog::writeRepeatedLine ("noteOn/noteOff failed", pendingNoteFailures.exchange (0));
 
     if (auto refused = pendingRefusedTunings.exchange (0); refused > 0)
-        juce::Logger::writeToLog ("SoundfontSynth: no room for more tunings; " + juce::String (refused)
-                                    + " tuning changes were ignored");
+        FluidSynthLog::writeRepeatedLine ("SoundfontSynth: no room for more tunings; " + juce::String (refused)
+                                            + " tuning changes were ignored", 1);
+
+    FluidSynthLog::writePendingLines();
 }
 
 } // namespace daw

@@ -4,6 +4,7 @@
 #include "support/SignalMeasures.h"
 
 #include "engine/render/TaskRunner.h"
+#include "protocol/ErrorCodes.h"
 
 #include "daw/model/EditUtilities.h"
 #include "daw/model/MidiClip.h"
@@ -244,6 +245,51 @@ TEST_F (RenderTest, ProgressRisesAndTheEndIsReportedOnce)
         lastTime = time;
         lastProgress = progress;
     }
+}
+
+TEST_F (RenderTest, DuringABounceTheSongRefusesToPlayOrRecordAndKeepsItsNewPosition)
+{
+    // Long enough that the render is still running at its first progress report.
+    for (int t = 0; t < 8; ++t)
+        addMidiClip (0.0, 120.0, { { 60 + t, 0.0, 119.0 } }, t);
+
+    const auto refused = errorResult (ErrorCode::bounceRunning);
+    juce::Result playRange = juce::Result::ok(), playOn = juce::Result::ok(), bounceAgain = juce::Result::ok();
+    std::string record;
+    bool songHadContext = true, listenerPlayed = false;
+
+    ui->duringRender = [&]
+    {
+        playRange = facade->songPlay ({ 0.0, TimeUnit::seconds }, { 5.0, TimeUnit::seconds }, false);
+        playOn = facade->songPlay();
+        bounceAgain = facade->bounce (folder.getChildFile ("second.wav"));
+        record = facade->songRecordMidi (0, { 0.0, TimeUnit::beats }, { 4.0, TimeUnit::beats }, { 0.0, TimeUnit::beats });
+        facade->setPlaybackPosition (ContextIds::song, { 7.0, TimeUnit::seconds });
+        facade->resumeContext (ContextIds::song);
+        songHadContext = facade->song().hasPlaybackContext();
+
+        // The listener has plugins of its own: it may play meanwhile.
+        facade->listenerPlay ({ 0.0, TimeUnit::seconds }, { 10.0, TimeUnit::seconds }, false);
+        listenerPlayed = facade->listener().getTransport().isPlaying();
+        facade->stopPlayback (false);
+    };
+
+    ASSERT_TRUE (facade->renderSong (folder.getChildFile ("long.wav")));
+
+    EXPECT_EQ (playRange.getErrorMessage(), refused.getErrorMessage());
+    EXPECT_EQ (playOn.getErrorMessage(), refused.getErrorMessage());
+    EXPECT_EQ (bounceAgain.getErrorMessage(), refused.getErrorMessage());
+    EXPECT_EQ (record, R"({"result": "error", "error":"bounceRunning"})");
+    EXPECT_FALSE (songHadContext);
+    EXPECT_TRUE (listenerPlayed);
+    EXPECT_EQ (strayFiles ({ "long.wav" }), juce::StringArray());
+
+    // Afterwards the song plays again, from where it was put meanwhile, and its wish to stay
+    // active is followed.
+    EXPECT_EQ (facade->song().getStatusText(), "active");
+    EXPECT_TRUE (facade->songPlay().wasOk());
+    EXPECT_TRUE (facade->song().getTransport().isPlaying());
+    EXPECT_NEAR (facade->song().getTransport().getCurrentPosition().inSeconds(), 11.0, 0.05);
 }
 
 TEST_F (RenderTest, AFullDiskLeavesNoFileBehind)
