@@ -36,6 +36,7 @@ SoundfontSynth::SoundfontSynth (const PluginCreationInfo& info)
     fluid_settings_setint (settings, "synth.chorus.active", 0);
 
     synth = new_fluid_synth (settings);
+    synthStep = juce::jmax (1, fluid_synth_get_internal_bufsize (synth));
     SharedSoundfonts::attachTo (synth);
     retuner = std::make_unique<NoteRetuner> (*synth);
 
@@ -76,6 +77,23 @@ void SoundfontSynth::initialise (const PluginInitialisationInfo& info)
 
     selectTunings();
     lastAppliedTuning = 0.0f;
+    alignToSynthesiserSteps();
+}
+
+void SoundfontSynth::alignToSynthesiserSteps()
+{
+    // FluidSynth starts new voices only at its own steps (64 samples), counted from its first
+    // sample ever. A render starts here, so it is put on a step boundary: otherwise where the
+    // previous render happened to end would move every onset of the next one, and two bounces of
+    // the same song would differ.
+    for (auto remaining = (synthStep - samplesIntoStep) % synthStep; remaining > 0;)
+    {
+        const auto n = juce::jmin (remaining, subBlockSize);
+        fluid_synth_write_float (synth, n, scratchLeft.data(), 0, 1, scratchRight.data(), 0, 1);
+        remaining -= n;
+    }
+
+    samplesIntoStep = 0;
 }
 
 void SoundfontSynth::reset()
@@ -236,6 +254,7 @@ void SoundfontSynth::renderBlock (const PluginRenderContext& rc) noexcept
         std::fill (scratchLeft.begin(), scratchLeft.end(), 0.0f);
         std::fill (scratchRight.begin(), scratchRight.end(), 0.0f);
         fluid_synth_write_float (synth, numSamples, scratchLeft.data(), 0, 1, scratchRight.data(), 0, 1);
+        samplesIntoStep = (samplesIntoStep + numSamples) % synthStep;
 
         if (numDestChannels >= 1)
             dest.copyFrom (0, start, scratchLeft.data(), numSamples);

@@ -119,6 +119,7 @@ private:
     void finishLoadWaitingForPreload();
     void stopWaitingForPreload();
     void renderBlock (const PluginRenderContext&) noexcept;
+    void alignToSynthesiserSteps();
 
     //==============================================================================
     fluid_settings_t* settings = nullptr;
@@ -138,6 +139,9 @@ private:
     std::atomic<int> pendingRefusedTunings { 0 };
 
     std::array<float, subBlockSize> scratchLeft {}, scratchRight {};
+    /** FluidSynth's step, and the samples rendered since its last step boundary. */
+    int synthStep = 64;
+    int samplesIntoStep = 0;
     std::array<TimedMessage, MidiMessageArray::maxMessages> blockMidi {};
 
     LogTimer logTimer { *this };

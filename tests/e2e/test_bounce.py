@@ -15,6 +15,7 @@ import zmq
 
 from midi_files import midi_file
 from output_capture import OutputCapture, rms, strongest_frequency
+from wav_files import read_wav
 
 OK = '{"result": "ok"}'
 BOUNCE_FAILED = '{"result": "error", "error":"bounceFailed"}'
@@ -38,19 +39,6 @@ def sine_wav(path, frequency, seconds, rate=RATE):
         w.setsampwidth(2)
         w.setframerate(rate)
         w.writeframes(samples.tobytes())
-
-
-def read_wav(path):
-    """(rate, bytes per sample, channels summed to one float signal)."""
-    with wave.open(path, "rb") as w:
-        rate, width, channels = w.getframerate(), w.getsampwidth(), w.getnchannels()
-        raw = w.readframes(w.getnframes())
-    assert width == 3
-    bytes_ = np.frombuffer(raw, dtype=np.uint8).reshape(-1, 3)
-    values = (bytes_[:, 0].astype(np.int32) | (bytes_[:, 1].astype(np.int32) << 8)
-              | (bytes_[:, 2].astype(np.int32) << 16))
-    values = np.where(values >= 1 << 23, values - (1 << 24), values).astype(np.float64) / (1 << 23)
-    return rate, width, values.reshape(-1, channels).sum(axis=1)
 
 
 def insert_midi_clip(engine, notes, track=0):

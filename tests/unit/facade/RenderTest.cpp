@@ -247,6 +247,38 @@ TEST_F (RenderTest, ProgressRisesAndTheEndIsReportedOnce)
     }
 }
 
+TEST_F (RenderTest, BouncesOfTheSameSongAreTheSameFile)
+{
+    // The song's length is not a whole number of the synthesiser's 64-sample steps, so a render
+    // ends in the middle of one and the next would start there.
+    addMidiClip (0.0, 1.01, { { 69, 0.1, 0.3 }, { 72, 0.5, 0.4 }, { 76, 0.61, 0.3 } });
+    ASSERT_NE (std::llround (5.01 * rate) % 64, 0);
+
+    // FluidSynth's first voices ever start from a state of their own, so the comparison starts
+    // after a first render.
+    ASSERT_TRUE (facade->renderSong (folder.getChildFile ("first.wav")));
+    std::vector<Wav> bounces;
+
+    for (const auto* name : { "second.wav", "third.wav", "fourth.wav" })
+    {
+        ASSERT_TRUE (facade->renderSong (folder.getChildFile (name)));
+        bounces.push_back (readWav (folder.getChildFile (name)));
+    }
+
+    for (size_t i = 1; i < bounces.size(); ++i)
+    {
+        const auto& a = bounces[0].samples;
+        const auto& b = bounces[i].samples;
+        ASSERT_EQ (a.getNumSamples(), b.getNumSamples());
+        float largest = 0.0f;
+
+        for (int n = 0; n < a.getNumSamples(); ++n)
+            largest = std::max (largest, std::abs (a.getSample (0, n) - b.getSample (0, n)));
+
+        EXPECT_EQ (largest, 0.0f) << i;
+    }
+}
+
 TEST_F (RenderTest, DuringABounceTheSongRefusesToPlayOrRecordAndKeepsItsNewPosition)
 {
     // Long enough that the render is still running at its first progress report.
