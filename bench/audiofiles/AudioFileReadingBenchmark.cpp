@@ -70,7 +70,6 @@ namespace
 int main (int argc, char* argv[])
 {
     const int runs = argc > 1 ? std::max (1, std::atoi (argv[1])) : 5;
-    juce::ScopedJuceInitialiser_GUI juce;
 
     const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("reading_bench", "");
     folder.createDirectory();

@@ -1,4 +1,5 @@
 #include "daw/audiofiles/SndfileAudioFormat.h"
+#include "daw/audiofiles/VorbisFileReader.h"
 
 #include <sndfile.h>
 
@@ -52,7 +53,7 @@ namespace
             case AudioContent::wav:        return major == SF_FORMAT_WAV || major == SF_FORMAT_WAVEX || major == SF_FORMAT_RF64;
             case AudioContent::aiff:       return major == SF_FORMAT_AIFF;
             case AudioContent::flac:       return major == SF_FORMAT_FLAC;
-            case AudioContent::oggVorbis:  return major == SF_FORMAT_OGG;
+            case AudioContent::oggVorbis:  return false;   // read by libvorbisfile
             case AudioContent::mpeg:       return major == SF_FORMAT_MPEG;
             case AudioContent::none:       break;
         }
@@ -74,7 +75,6 @@ namespace
             case SF_FORMAT_PCM_32:
             case SF_FORMAT_FLOAT:    return pcmContainer ? 32 : 0;
             case SF_FORMAT_DOUBLE:   return pcmContainer ? 64 : 0;
-            case SF_FORMAT_VORBIS:   return content == AudioContent::oggVorbis ? 32 : 0;
             case SF_FORMAT_MPEG_LAYER_I:
             case SF_FORMAT_MPEG_LAYER_II:
             case SF_FORMAT_MPEG_LAYER_III:  return content == AudioContent::mpeg ? 32 : 0;
@@ -234,6 +234,16 @@ namespace
             return nullptr;
         }
 
+        if (found == AudioContent::oggVorbis)
+        {
+            auto* reader = openVorbisFile (stream, whyNot);
+
+            if (reader != nullptr)
+                content = found;
+
+            return reader;
+        }
+
         SF_INFO info {};
         auto* file = sf_open_virtual (&streamCallbacks, SFM_READ, &info, stream);
 
@@ -283,8 +293,10 @@ juce::AudioFormatReader* SndfileAudioFormat::createReaderFor (juce::InputStream*
 
 juce::int64 SndfileAudioFormat::countDecodableFrames (juce::AudioFormatReader& reader)
 {
-    auto* ours = dynamic_cast<SndfileReader*> (&reader);
-    return ours != nullptr ? ours->decodeToEnd() : -1;
+    if (auto* ours = dynamic_cast<SndfileReader*> (&reader))
+        return ours->decodeToEnd();
+
+    return countDecodableVorbisFrames (reader);
 }
 
 void registerSafeAudioFormats (juce::AudioFormatManager& formats)

@@ -7,11 +7,12 @@
 namespace daw
 {
 
-/** Reads WAV, AIFF, FLAC, Ogg Vorbis and MPEG audio (MP3) with libsndfile, whose decoders
-    (libsndfile's own, libFLAC, libvorbis, libmpg123) are maintained and fuzzed for files from
-    anywhere. A file is handed to libsndfile only when its first bytes pass the strict check of
-    identifyAudioContent, and kept only when libsndfile then finds that same format with a sample
-    encoding from a short list (plain PCM, float, FLAC, Vorbis, MPEG); everything else is refused.
+/** Reads WAV, AIFF, FLAC and MPEG audio (MP3) with libsndfile, and Ogg Vorbis with libvorbisfile
+    (VorbisFileReader): decoders (libsndfile's own, libFLAC, libmpg123, libvorbis) maintained and
+    fuzzed for files from anywhere. A file is handed to a decoder only when its first bytes pass the
+    strict check of identifyAudioContent, and kept only when libsndfile then finds that same format
+    with a sample encoding from a short list (plain PCM, float, FLAC, MPEG); everything else is
+    refused.
 
     Its readers deliver floats, with anything that is not a finite number read as silence, and
     silence past the end. One reader serves one thread at a time, as any AudioFormatReader. */

@@ -91,12 +91,24 @@ std::shared_ptr<const PlayableAudio> AudioFileCache::getPlayableIfReady (const j
 
     if (added)
     {
-        maker.addJob ([this, entry, file, sampleRate]
+        // The check is the file's first read, bounded in time and kept; a file that plays as it
+        // is needs nothing more. Only a proxy is made on the cache's thread.
+        const auto verdict = AudioFileCheck::check (file);
+
+        if (! verdict.ok || (verdict.mappable && sameRate (verdict.sampleRate, sampleRate)))
         {
             entry->playable = makePlayable (file, sampleRate);
             entry->done.signal();
-            ++numFinished;
-        });
+        }
+        else
+        {
+            maker.addJob ([this, entry, file, sampleRate]
+            {
+                entry->playable = makePlayable (file, sampleRate);
+                entry->done.signal();
+                ++numFinished;
+            });
+        }
     }
 
     if (! entry->done.wait (0))

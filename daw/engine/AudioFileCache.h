@@ -26,10 +26,10 @@ public:
         check and its proxy when they are not done yet: for renders, which need the sound. */
     std::shared_ptr<const PlayableAudio> getPlayable (const juce::File&, double sampleRate);
 
-    /** As getPlayable, without ever waiting: a file not checked yet, or whose proxy is not made
-        yet, is checked and converted on the cache's own thread, and this returns null meanwhile
-        (pending is then set). For live playback, whose graph is built on a thread requests wait
-        for; it is built again once getNumFinished() moves. */
+    /** As getPlayable, without ever waiting for a proxy: one that is not made yet is made on the
+        cache's own thread, and this returns null meanwhile (pending is then set). A file not
+        checked yet is checked here first (AudioFileCheck, bounded). For live playback, whose graph
+        is built on a thread that requests wait for; it is built again once getNumFinished() moves. */
     std::shared_ptr<const PlayableAudio> getPlayableIfReady (const juce::File&, double sampleRate, bool& pending);
 
     /** Counts the files made ready on the cache's own thread. */

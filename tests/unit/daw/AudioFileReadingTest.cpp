@@ -3,6 +3,7 @@
 #include "daw/audiofiles/AudioFileCheck.h"
 #include "daw/audiofiles/RegularFile.h"
 #include "daw/engine/AudioFileCache.h"
+#include "daw/engine/AudioProxyWriter.h"
 #include "daw/engine/PlayableAudio.h"
 
 #include <sys/socket.h>
@@ -44,7 +45,12 @@ namespace
     {
         juce::AudioFormatManager formats;
         formats.registerBasicFormats();
-        return std::unique_ptr<juce::AudioFormatReader> (formats.createReaderFor (file));
+
+        // By the extension, or else by trying every format on the content (an Ogg named .oga).
+        if (auto* reader = formats.createReaderFor (file))
+            return std::unique_ptr<juce::AudioFormatReader> (reader);
+
+        return std::unique_ptr<juce::AudioFormatReader> (formats.createReaderFor (file.createInputStream()));
     }
 
     /** The largest difference between the two, channel by channel, over the frames both hold,
@@ -87,7 +93,8 @@ namespace
                                   "/bin/ls", "/usr/share/doc/mma/pdf/mma.pdf",
                                   "/usr/share/puredata/doc/1.manual/fig7.6.jpg" };
 
-        for (auto& wheel : juce::File ("/usr/share/python-wheels").findChildFiles (juce::File::findFiles, false, "*.whl"))
+        // A ZIP archive: a Python wheel (its name carries its version).
+        for (auto& wheel : juce::File ("/usr/share/python-wheels").findChildFiles (juce::File::findFiles, false, "setuptools*.whl"))
             paths.add (wheel.getFullPathName());
 
         return paths;
@@ -155,25 +162,55 @@ TEST_F (AudioFileReadingFixture, ValidFilesDecodeToTheSamplesJuceReadersGave)
     }
 }
 
-TEST_F (AudioFileReadingFixture, Mp3DecodesAsJuceDidLessTheEncoderDelay)
+TEST_F (AudioFileReadingFixture, Mp3DecodesAsJuceDidLessTheEncoderDelayAndSeeksExactly)
 {
-    const auto tone = makeCosines (2, 44100.0, 440.0, 2.0);
-    const auto file = dir.getChildFile ("tone.mp3");
-    ASSERT_TRUE (writeMp3File (file, tone, 44100.0)) << "script/setup installs lame";
+    // Two tones that share no period, so that the lag between the decoders is found unambiguously.
+    juce::AudioBuffer<float> sound (2, 88200);
+
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < sound.getNumSamples(); ++i)
+            sound.setSample (ch, i, (float) (0.3 * std::sin (i * 0.0627 * (ch + 1)) + 0.2 * std::sin (i * 0.01713 + i * i * 1.0e-7)));
+
+    const auto file = dir.getChildFile ("tones.mp3");
+    ASSERT_TRUE (writeMp3File (file, sound, 44100.0)) << "script/setup installs lame";
 
     auto before = readWithJuce (file);
     auto now = createAudioFileReader (file);
     ASSERT_NE (before, nullptr);
     ASSERT_NE (now, nullptr);
 
-    // libmpg123 takes the encoder's delay and padding off (the file's gapless information):
-    // the length is the source's, and JUCE's decoder gave the same sound later.
-    EXPECT_EQ (now->lengthInSamples, tone.getNumSamples());
+    // libmpg123 takes the encoder's delay and padding off (the file's gapless information): the
+    // length is the source's, and JUCE's decoder gave the same sound later.
+    EXPECT_EQ (now->lengthInSamples, sound.getNumSamples());
     const auto expected = readAll (*before), got = readAll (*now);
     const int lag = bestLag (got, expected, 3000);
+
+    auto differenceRms = [] (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b, int lagOfB)
+    {
+        double sum = 0.0;
+        int n = 0;
+
+        for (int i = 10000; i < 80000 && i + lagOfB < b.getNumSamples(); ++i, ++n)
+            sum += juce::square (a.getSample (0, i) - b.getSample (0, i + lagOfB));
+
+        return std::sqrt (sum / juce::jmax (1, n));
+    };
+
+    const auto level = (double) sound.getRMSLevel (0, 10000, 70000);
     EXPECT_GT (lag, 0);
-    EXPECT_LE (largestDifference (got, expected, lag), 2.0e-3f);
-    EXPECT_LE (largestDifference (got, tone), 0.05f);
+    EXPECT_LT (differenceRms (got, expected, lag), 0.01 * level);
+    EXPECT_LT (differenceRms (got, sound, 0), 0.1 * level);
+
+    // A read anywhere gives what reading through from the start gave.
+    juce::AudioBuffer<float> part (2, 1000);
+
+    for (juce::int64 start : { (juce::int64) 50000, (juce::int64) 1234, (juce::int64) 87000 })
+    {
+        now->read (&part, 0, 1000, start, true, true);
+
+        for (int i = 0; i < 1000 && start + i < got.getNumSamples(); i += 7)
+            ASSERT_FLOAT_EQ (part.getSample (1, i), got.getSample (1, (int) start + i)) << start;
+    }
 }
 
 TEST_F (AudioFileReadingFixture, FilesThatAreNotAudioAreRefusedWhateverTheirName)
@@ -298,7 +335,9 @@ TEST_F (AudioFileReadingFixture, LiveGraphsNeverWaitForAProxy)
     auto& cache = engine->getAudioFileCache();
     const auto finishedBefore = cache.getNumFinished();
 
-    // Not checked and not converted yet: nothing to play now, both done on the cache's thread.
+    // Checked (its first read, bounded) but not converted yet: nothing to play now, the proxy
+    // made on the cache's thread.
+    ASSERT_TRUE (AudioFile (*engine, file).isValid());
     bool pending = false;
     const auto start = juce::Time::getMillisecondCounterHiRes();
     EXPECT_EQ (cache.getPlayableIfReady (file, 48000.0, pending), nullptr);
@@ -325,6 +364,7 @@ TEST_F (AudioFileReadingFixture, ACheckerThatCrashesOrGivesNoVerdictRefusesTheFi
 
     const struct { const char* script; const char* why; } cases[] = {
         { "#!/bin/sh\nkill -SEGV $$\n",             "reading it crashed the decoder" },
+        { "#!/bin/sh\nexec sleep 600\n",            "reading it did not finish within 10.0 s" },
         { "#!/bin/sh\nexit 1\n",                    "reading it crashed the decoder" },
         { "#!/bin/sh\necho nonsense; exit 17\n",    "the checker gave no verdict" },
     };
@@ -334,7 +374,7 @@ TEST_F (AudioFileReadingFixture, ACheckerThatCrashesOrGivesNoVerdictRefusesTheFi
         SCOPED_TRACE (c.script);
         AudioFileCheck::forgetVerdicts();
         const auto checker = dir.getChildFile ("checker.sh");
-        checker.replaceWithText (c.script);
+        checker.replaceWithText (c.script, false, false, "\n");
         checker.setExecutePermission (true);
         AudioFileCheck::setCheckerProgramForTesting (checker);
 
@@ -359,7 +399,7 @@ TEST_F (AudioFileReadingFixture, EachFileIsCheckedOnceUntilItChanges)
     const auto runs = dir.getChildFile ("runs.txt");
     const auto checker = dir.getChildFile ("counting-checker.sh");
     checker.replaceWithText ("#!/bin/sh\necho run >> '" + runs.getFullPathName() + "'\nexec '"
-                             + AudioFileCheck::getCheckerProgram().getFullPathName() + "' \"$@\"\n");
+                             + AudioFileCheck::getCheckerProgram().getFullPathName() + "' \"$@\"\n", false, false, "\n");
     checker.setExecutePermission (true);
     AudioFileCheck::setCheckerProgramForTesting (checker);
 
