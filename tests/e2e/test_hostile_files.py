@@ -59,13 +59,13 @@ def paths(home):
 
 # What the log says about each: the reason, then the line every refused audio file gets.
 REASONS = {"fifo": "a FIFO", "/dev/zero": "a character device", "/dev/urandom": "a character device",
-           "socket": "a socket", "unreadable": "not readable"}
+           "unreadable": "not readable"}
 
 
 def test_paths_that_are_no_regular_file_are_refused_at_once(engine, paths):
     for name, path in paths.items():
-        # A folder and a symlink loop are no existing file to the request check already.
-        missing = name in ("folder", "symlink loop")
+        # A folder, a socket and a symlink loop are no existing file to the request check already.
+        missing = name in ("folder", "socket", "symlink loop")
         song_reply = ('{"result": "error", "error":"badParam", "param":"audioFile","value":"%s","details":"fileDoesNotExist"}' % path
                       if missing else error("couldNotLoadAudioFile"))
         listener_reply = song_reply.replace("error\":\"couldNotLoadAudioFile", "error\":\"unknownError")
