@@ -10,7 +10,7 @@
 #include "SideBySide.h"
 
 #include "daw/audiofiles/AudioFileCheck.h"
-#include "daw/engine/PlayableAudio.h"
+#include "daw/audiofiles/AudioFileReaders.h"
 
 #include <chrono>
 #include <cstdio>

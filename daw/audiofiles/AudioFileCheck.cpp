@@ -1,7 +1,7 @@
 #include "daw/audiofiles/AudioFileCheck.h"
 #include "daw/audiofiles/RegularFile.h"
 #include "daw/audiofiles/SndfileAudioFormat.h"
-#include "daw/engine/PlayableAudio.h"
+#include "daw/audiofiles/AudioFileReaders.h"
 #include "platform/HelperProgram.h"
 
 #include <deque>
@@ -23,13 +23,6 @@ namespace
     bool isCompressed (AudioContent content)
     {
         return content == AudioContent::flac || content == AudioContent::oggVorbis || content == AudioContent::mpeg;
-    }
-
-    /** Changes whenever the file is replaced or edited. */
-    juce::String fileIdentity (const juce::File& file)
-    {
-        return file.getFullPathName() + "|" + juce::String (file.getSize()) + "|"
-             + juce::String (file.getLastModificationTime().toMilliseconds());
     }
 
     AudioFileVerdict refusal (const juce::String& why)
@@ -96,6 +89,12 @@ namespace
 }
 
 //==============================================================================
+juce::String fileIdentity (const juce::File& file)
+{
+    return file.getFullPathName() + "|" + juce::String (file.getSize()) + "|"
+         + juce::String (file.getLastModificationTime().toMilliseconds());
+}
+
 juce::String AudioFileVerdict::toLine() const
 {
     if (! ok)

@@ -24,6 +24,9 @@ struct AudioFileVerdict
     static AudioFileVerdict fromLine (const juce::String&);
 };
 
+/** Path, size and modification time: changes whenever the file is replaced or edited. */
+juce::String fileIdentity (const juce::File&);
+
 /** The first read of every audio file happens in a child process (tembrel-audio-file-check
     beside the executable): it opens the file as a regular file, checks its content, reads its
     header and, for compressed formats, decodes the whole file, counting the frames it really

@@ -10,13 +10,6 @@ namespace daw
 namespace
 {
     bool sameRate (double a, double b)   { return std::abs (a - b) < 1.0e-6; }
-
-    /** Changes whenever the file is replaced or edited. */
-    juce::String fileIdentity (const juce::File& file)
-    {
-        return file.getFullPathName() + "|" + juce::String (file.getSize()) + "|"
-             + juce::String (file.getLastModificationTime().toMilliseconds());
-    }
 }
 
 AudioFileCache::AudioFileCache (juce::AudioFormatManager&, const juce::File& parentFolder)

@@ -1,6 +1,6 @@
 #include "daw/model/SmartThumbnail.h"
 #include "daw/engine/Engine.h"
-#include "daw/engine/PlayableAudio.h"
+#include "daw/audiofiles/AudioFileReaders.h"
 
 namespace daw
 {

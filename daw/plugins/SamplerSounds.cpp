@@ -1,6 +1,6 @@
 #include "daw/plugins/SamplerSounds.h"
 
-#include "daw/engine/PlayableAudio.h"
+#include "daw/audiofiles/AudioFileReaders.h"
 
 namespace daw
 {

@@ -4,7 +4,7 @@
 #include "daw/audiofiles/RegularFile.h"
 #include "daw/engine/AudioFileCache.h"
 #include "daw/engine/AudioProxyWriter.h"
-#include "daw/engine/PlayableAudio.h"
+#include "daw/audiofiles/AudioFileReaders.h"
 
 #include <sys/socket.h>
 #include <sys/stat.h>

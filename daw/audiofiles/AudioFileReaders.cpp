@@ -1,4 +1,4 @@
-#include "daw/engine/PlayableAudio.h"
+#include "daw/audiofiles/AudioFileReaders.h"
 #include "daw/audiofiles/AudioFileCheck.h"
 #include "daw/audiofiles/RegularFile.h"
 #include "daw/audiofiles/SndfileAudioFormat.h"
