@@ -7,10 +7,11 @@ import json
 import os
 import shutil
 import socket
-import stat
 import time
 
 import pytest
+
+from output_capture import rms
 
 OK = '{"result": "ok"}'
 SERVING_WITHIN_S = 0.5
@@ -125,3 +126,15 @@ def test_real_audio_files_are_still_taken(engine):
                  "/usr/share/sounds/freedesktop/stereo/bell.oga"]:
         assert send(engine, cmd="insertSongClip", track="a0", audioFile=path) == OK, path
         assert send(engine, cmd="insertListenerClip", audioFile=path) == OK, path
+
+
+def test_a_compressed_song_clip_plays_once_its_proxy_is_made(jack_engine, capture):
+    # An Ogg Vorbis bell of about a second and a half: played from a proxy that "songPlay" does not
+    # wait for; the song takes the clip in as soon as the proxy is there.
+    assert send(jack_engine, cmd="insertSongClip", track="a0", audioFile="/usr/share/sounds/freedesktop/stereo/bell.oga") == OK
+    reply, took = timed(jack_engine, cmd="songPlay", start=0, end=3)
+    assert reply == OK
+    assert took < SERVING_WITHIN_S
+    heard = capture.record(2.5)
+    assert send(jack_engine, cmd="stop") == OK
+    assert rms(heard) > 0.01
