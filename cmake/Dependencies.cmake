@@ -5,6 +5,8 @@ find_package(Threads REQUIRED)
 
 # Debian strips JUCE's bundled codecs, so the system ones are linked instead.
 pkg_check_modules(CODECS REQUIRED IMPORTED_TARGET flac vorbis vorbisenc vorbisfile ogg)
+# Untrusted audio files are decoded by libsndfile (with libFLAC, libvorbis and libmpg123 behind it).
+pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile>=1.1)
 pkg_check_modules(FLUIDSYNTH REQUIRED IMPORTED_TARGET fluidsynth)
 pkg_check_modules(RUBBERBAND REQUIRED IMPORTED_TARGET rubberband)
 pkg_check_modules(ZMQ REQUIRED IMPORTED_TARGET libzmq)

@@ -1,5 +1,7 @@
 #include "daw/engine/OutOfProcessPluginScanner.h"
 
+#include "platform/HelperProgram.h"
+
 namespace daw
 {
 
@@ -27,7 +29,7 @@ juce::File OutOfProcessPluginScanner::getScannerProgram()
             return programOverride;
     }
 
-    return juce::File::getSpecialLocation (juce::File::currentExecutableFile).getSiblingFile ("tembrel-plugin-scanner");
+    return HelperProgram::besideExecutable ("tembrel-plugin-scanner");
 }
 
 void OutOfProcessPluginScanner::setScannerProgramForTesting (const juce::File& program)
@@ -49,36 +51,24 @@ bool OutOfProcessPluginScanner::findPluginTypesFor (juce::AudioPluginFormat& for
     }
 
     juce::TemporaryFile output ("scan.xml");
-    juce::ChildProcess child;
 
-    // No pipes: the child's output goes nowhere, so a chatty plugin can never block it.
-    if (! child.start (juce::StringArray { program.getFullPathName(), format.getName(), fileOrIdentifier,
-                                           output.getFile().getFullPathName() }, 0))
+    // The child's output goes nowhere that it could fill up: its answer is in the file.
+    const auto outcome = HelperProgram::run (program, { format.getName(), fileOrIdentifier, output.getFile().getFullPathName() },
+                                             timeoutMs, 0, [this] { return shouldExit(); });
+
+    if (! outcome.started)
     {
         logScanFailure (fileOrIdentifier, "the scanner program could not be started");
         return false;
     }
 
-    const auto startTime = juce::Time::getMillisecondCounter();
+    if (outcome.cancelled)
+        return true;    // cancelled: neither found nor refused
 
-    while (child.isRunning())
+    if (outcome.timedOut)
     {
-        if (shouldExit())
-        {
-            child.kill();
-            child.waitForProcessToFinish (1000);
-            return true;    // cancelled: neither found nor refused
-        }
-
-        if (juce::Time::getMillisecondCounter() - startTime > (juce::uint32) timeoutMs)
-        {
-            child.kill();
-            child.waitForProcessToFinish (1000);    // reaps it
-            logScanFailure (fileOrIdentifier, "it did not finish within " + juce::String (timeoutMs / 1000.0, 1) + " s");
-            return false;
-        }
-
-        juce::Thread::sleep (10);
+        logScanFailure (fileOrIdentifier, "it did not finish within " + juce::String (timeoutMs / 1000.0, 1) + " s");
+        return false;
     }
 
     // The child writes its answer whole, as its last step: no answer means it died on the way.
