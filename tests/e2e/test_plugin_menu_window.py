@@ -62,10 +62,29 @@ class MasterFooter:
     def first_button(self):
         return self.left + FIRST_BUTTON_LEFT + BUTTON_SIZE // 2, self.top + BUTTON_TOP + BUTTON_SIZE // 2
 
-    def first_button_shown(self, image):
-        """A plugin button is drawn over the footer's grey at its corner (away from its letter)."""
-        x, y = self.left + FIRST_BUTTON_LEFT + 3, self.top + BUTTON_TOP + 3
+    def button_shown(self, image, left):
+        """A button is drawn over the footer's grey at its corner (away from its letter)."""
+        x, y = self.left + left + 3, self.top + BUTTON_TOP + 3
         return not matches(image[y, x], GREY, tolerance=6)
+
+    def first_button_shown(self, image):
+        return self.button_shown(image, FIRST_BUTTON_LEFT)
+
+
+def find_master_footer(window):
+    """The master row's footer once the window shows its "+" where the layout puts it: right after
+    a resize the window may still show its content at the old size."""
+    def footer_of(image):
+        try:
+            footer = MasterFooter(image)
+        except AssertionError:   # no row drawn yet
+            return None
+        return footer if footer.left + FOOTER_WIDTH == image.shape[1] and footer.button_shown(image, PLUS_LEFT) else None
+
+    image = window.screenshot_when(lambda image: footer_of(image) is not None)
+    footer = footer_of(image)
+    assert footer is not None, "the master row's \"+\" is not shown"
+    return footer
 
 
 def test_the_master_plus_puts_a_plugin_on_the_master_that_the_bounce_carries_until_deleted(
@@ -89,7 +108,7 @@ def test_the_master_plus_puts_a_plugin_on_the_master_that_the_bounce_carries_unt
     assert bare > 0.05
 
     window = show_window(engine, display)
-    footer = MasterFooter(window.screenshot_when(lambda image: matches(image, GREY).any()))
+    footer = find_master_footer(window)
     menus = PopupMenus(display)
 
     # "+" of the master row, "Builtin Plugins", "Low/High-Pass Filter" (a 4 kHz low-pass).
@@ -151,7 +170,7 @@ def test_every_plugin_of_a_maker_with_130_is_reached_on_the_screen_without_scrol
         f.write(known_list_of_one_maker("LSP", 130))
     engine = start_engine().wait_ready()
     window = show_window(engine, display)
-    footer = MasterFooter(window.screenshot_when(lambda image: matches(image, GREY).any()))
+    footer = find_master_footer(window)
     menus = PopupMenus(display)
 
     window.click(*footer.plus())
