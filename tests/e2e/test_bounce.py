@@ -15,7 +15,7 @@ import zmq
 
 from midi_files import midi_file
 from output_capture import OutputCapture, rms, strongest_frequency
-from wav_files import read_wav
+from wav_files import read_wav, sine_wav
 
 OK = '{"result": "ok"}'
 BOUNCE_FAILED = '{"result": "error", "error":"bounceFailed"}'
@@ -31,14 +31,6 @@ def files_in(folder):
     return sorted(os.listdir(folder))
 
 
-def sine_wav(path, frequency, seconds, rate=RATE):
-    t = np.arange(int(seconds * rate)) / rate
-    samples = (0.5 * np.sin(2 * np.pi * frequency * t) * 32767).astype("<i2")
-    with wave.open(path, "wb") as w:
-        w.setnchannels(1)
-        w.setsampwidth(2)
-        w.setframerate(rate)
-        w.writeframes(samples.tobytes())
 
 
 def insert_midi_clip(engine, notes, track=0):

@@ -1,8 +1,22 @@
-"""Reading the engine's 24-bit WAV files for the end-to-end tests."""
+"""WAV files for the end-to-end tests: the ones they write for the engine to play, and reading the
+engine's 24-bit renders."""
 
 import wave
 
 import numpy as np
+
+RATE = 48000  # the private JACK server's rate
+
+
+def sine_wav(path, frequency, seconds, rate=RATE):
+    """A mono 16-bit file of a sine at half scale."""
+    t = np.arange(int(seconds * rate)) / rate
+    samples = (0.5 * np.sin(2 * np.pi * frequency * t) * 32767).astype("<i2")
+    with wave.open(path, "wb") as w:
+        w.setnchannels(1)
+        w.setsampwidth(2)
+        w.setframerate(rate)
+        w.writeframes(samples.tobytes())
 
 
 def read_wav(path):

@@ -9,6 +9,7 @@
 #include "daw/model/EditUtilities.h"
 #include "daw/model/MidiClip.h"
 #include "daw/model/WaveAudioClip.h"
+#include "daw/plugins/VolumeAndPanPlugin.h"
 #include "daw/playback/TransportControl.h"
 
 #include <sys/resource.h>
@@ -185,6 +186,61 @@ TEST_F (RenderTest, AudioClipsAreRenderedFromTheAudioTracks)
     EXPECT_NEAR (tembrel::test::estimatePitch (wav.samples, 0, (int) (1.1 * rate), (int) (1.8 * rate), rate), 1000.0, 0.5);
     // Only the audio tracks' reverb tail follows the clip.
     EXPECT_LT (levelAround (wav.samples, 3.5, 7.0), 0.05 * levelAround (wav.samples, 1.1, 2.9));
+}
+
+TEST_F (RenderTest, APluginOnTheMasterPlaysInBouncesAndLivePlaybackUntilItIsRemoved)
+{
+    addMidiClip (0.0, 2.0, { { 69, 0.0, 2.0 } });
+    auto& song = facade->song();
+
+    daw::Track* master = nullptr;
+
+    for (auto* t : daw::getAllTracks (song))
+        if (t->isMasterTrack())
+            master = t;
+
+    ASSERT_NE (master, nullptr);
+    ASSERT_NE (master->getPluginList(), nullptr);
+
+    /** The bounce's level while the note sounds, and the live output's over the same part of the
+        note, played from the start of the song. */
+    auto measure = [&] (const juce::String& name) -> std::pair<double, double>
+    {
+        const auto file = folder.getChildFile (name);
+        EXPECT_TRUE (facade->renderSong (file));
+        const auto bounced = levelAround (readWav (file).samples, 0.3, 1.7);
+
+        pump (100);   // the live graph follows the edit on its next timer turn
+        output.clear();
+        facade->songPlay ({ 0.0, TimeUnit::seconds }, { 2.5, TimeUnit::seconds }, false);
+        run ((int) (2.5 * rate));
+        facade->stopPlayback (false);
+        pump();
+
+        const int onset = tembrel::test::findOnset (output.data(), (int) output.size(), 0.005f);
+        EXPECT_GE (onset, 0);
+        const auto live = tembrel::test::rmsLevel (output.data() + juce::jmax (0, onset) + (int) (0.3 * rate), (int) (1.2 * rate));
+        return { bounced, live };
+    };
+
+    const auto bare = measure ("bare.wav");
+    ASSERT_GT (bare.first, 0.01);
+    ASSERT_GT (bare.second, 0.01);
+
+    auto plugin = song.getPluginCache().createNewPlugin (daw::VolumeAndPanPlugin::xmlTypeName, {});
+    master->getPluginList()->insertPlugin (plugin, 0, nullptr);
+    dynamic_cast<daw::VolumeAndPanPlugin&> (*plugin).setVolumeDb (-12.0f);
+
+    LogCapture log;
+    const auto quieter = measure ("quieter.wav");
+    EXPECT_TRUE (log.getLines().contains ("Master plugin: " + plugin->getName() + " volume"));
+    EXPECT_NEAR (juce::Decibels::gainToDecibels (quieter.first / bare.first), -12.0, 0.2);
+    EXPECT_NEAR (juce::Decibels::gainToDecibels (quieter.second / bare.second), -12.0, 0.5);
+
+    plugin->deleteFromParent();
+    const auto restored = measure ("restored.wav");
+    EXPECT_NEAR (restored.first, bare.first, bare.first * 0.001);
+    EXPECT_NEAR (restored.second, bare.second, bare.second * 0.05);
 }
 
 TEST_F (RenderTest, AnEmptyOrFullyMutedSongGivesBounceFailedAndNoFile)
