@@ -25,6 +25,9 @@ class RenderJob : public ThreadPoolJobWithProgress
 public:
     static constexpr double warmUpSeconds = 0.5;
 
+    /** The warm-up is a whole number of these samples (as well as of blocks). */
+    static constexpr int instrumentStepSize = 64;
+
     /** The graph must already be prepared. Nothing is created before the job first runs, so a
         job that never runs leaves no file. */
     RenderJob (const juce::String& name, std::unique_ptr<RenderGraph>, const juce::File& outputFile, TimeRange range);
