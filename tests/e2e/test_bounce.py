@@ -264,8 +264,9 @@ def test_progress_rises_and_ends_with_one_and_finished_while_requests_are_answer
 
 
 def test_the_bounce_equals_the_live_output_of_the_same_range(jack_engine, jack_server, folder):
-    # A dry song: the synthesiser alone, no reverb.
-    insert_midi_clip(jack_engine, [(60, 1, 1), (64, 2, 1), (67, 3, 2)])
+    # A dry song: the synthesiser alone, on an instrument (the accordion) that sends nothing to
+    # the synthesiser's reverb and chorus, whose state differs between live playback and a render.
+    insert_midi_clip(jack_engine, [(60, 1, 1), (64, 2, 1), (67, 3, 2)], messages=[(0, PROGRAM, 23)])
     path = os.path.join(folder, "live.wav")
     assert jack_engine.request(bounce_request(path)) == OK
     _, _, rendered = read_wav(path)
@@ -356,8 +357,11 @@ def test_song_track_settings_sent_while_the_song_is_stopped_hold_in_the_bounce(j
         assert rms(channels.sum(axis=0)[note]) < 1e-3 * level
 
     def check_pan(channels):
+        # The piano's samples are panned apart in the SoundFont, and the reverb is stereo, so the
+        # right side keeps some sound; the note itself moves to the left.
         left, right = rms(channels[0][note]), rms(channels[1][note])
-        assert right < 0.01 * left
+        centred = rms(reference[1][note]) / rms(reference[0][note])
+        assert right / left < 0.6 * centred
 
     def check_program(channels):
         # Another instrument: the same note, but not the same sound.
