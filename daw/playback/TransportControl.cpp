@@ -190,18 +190,10 @@ void TransportControl::play (bool)
         if (start < loop.start || start > loop.end - 0.1)
             start = loop.start;
 
+        // Refused: the transport does not start, so nobody hears of a start or a stop.
         if (loop.end < loop.start + minimumLoopLengthToPlay)
         {
             edit.engine.getUIBehaviour().showWarningMessage ("Can't play in loop mode unless the in/out markers are further apart");
-
-            // The flag stays up until the timer finds the play head idle, as the request was taken.
-            if (playbackContext != nullptr)
-            {
-                playing = true;
-                sendChangeMessage();
-                startTimerHz (50);
-            }
-
             return;
         }
 
@@ -413,8 +405,7 @@ void TransportControl::timerCallback()
 
     setPositionQuietly (playbackContext->samplesToSeconds (head.getPosition()));
 
-    // The play head stops by itself at the end of its range (a section, the edit limit) or never
-    // starts (a loop too short to play).
+    // The play head stops by itself at the end of its range (a section or the edit limit).
     if (! head.isPlaying())
         stop (keepRecordings);
 }

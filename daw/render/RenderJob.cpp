@@ -2,18 +2,22 @@
 #include "daw/StopOnFailureOutputStream.h"
 #include "daw/recording/PunchWindow.h"
 
+#include <numeric>
+
 namespace daw
 {
 
 namespace
 {
     /** The warm-up in whole blocks, so the blocks of the range fall where they fall when the
-        range is played live from its start. */
+        range is played live from its start, and in whole steps of instruments that render a step
+        of samples at a time from where playing starts (the SoundFont synthesiser's 64): their
+        steps then begin at the range start, as they do when the range is played. */
     juce::int64 warmUpSamples (const RenderGraph& graph)
     {
-        const auto blockSize = (juce::int64) graph.getBlockSize();
+        const auto unit = std::lcm ((juce::int64) graph.getBlockSize(), (juce::int64) RenderJob::instrumentStepSize);
         const auto wanted = (juce::int64) std::ceil (RenderJob::warmUpSeconds * graph.getSampleRate());
-        return (wanted + blockSize - 1) / blockSize * blockSize;
+        return (wanted + unit - 1) / unit * unit;
     }
 }
 

@@ -34,6 +34,9 @@ public:
     /** Room for the WAV header beside the samples. */
     static constexpr juce::int64 headerAllowance = 1024;
 
+    /** The warm-up is a whole number of these samples (as well as of blocks). */
+    static constexpr int instrumentStepSize = 64;
+
     /** The graph must already be prepared. The temporary file is chosen and noted in
         unfinishedRenderFolder (when given) here, but created only when the job first runs, so a
         job that never runs leaves no file. Message thread. */

@@ -15,7 +15,7 @@ import zmq
 
 from midi_files import midi_file
 from output_capture import OutputCapture, rms, strongest_frequency
-from wav_files import read_wav, sine_wav
+from wav_files import read_wav, read_wav_channels, sine_wav
 
 OK = '{"result": "ok"}'
 BOUNCE_FAILED = '{"result": "error", "error":"bounceFailed"}'
@@ -31,13 +31,12 @@ def files_in(folder):
     return sorted(os.listdir(folder))
 
 
-
-
-def insert_midi_clip(engine, notes, track=0):
-    """Inserts the notes through the command; skips the test where the command is missing."""
+def insert_midi_clip(engine, notes, track=0, messages=()):
+    """Inserts the notes (and the messages before them) through the command; skips the test where
+    the command is missing."""
     reply = engine.request(json.dumps({
         "cmd": "insertSongClip", "track": track, "pos": 0, "unit": "beats",
-        "midi": base64.b64encode(midi_file(notes)).decode()}))
+        "midi": base64.b64encode(midi_file(notes, messages=messages)).decode()}))
     if '"unknownCmd"' in reply:
         pytest.skip("this build has no insertSongClip command")
     assert reply == OK
@@ -237,8 +236,9 @@ def test_progress_rises_and_ends_with_one_and_finished_while_requests_are_answer
 
 
 def test_the_bounce_equals_the_live_output_of_the_same_range(jack_engine, jack_server, folder):
-    # A dry song: the synthesiser alone, no reverb.
-    insert_midi_clip(jack_engine, [(60, 1, 1), (64, 2, 1), (67, 3, 2)])
+    # A dry song: the synthesiser alone, on an instrument (the accordion) that sends nothing to
+    # the synthesiser's reverb and chorus, whose state differs between live playback and a render.
+    insert_midi_clip(jack_engine, [(60, 1, 1), (64, 2, 1), (67, 3, 2)], messages=[(0, PROGRAM, 23)])
     path = os.path.join(folder, "live.wav")
     assert jack_engine.request(bounce_request(path)) == OK
     _, _, rendered = read_wav(path)
@@ -274,6 +274,99 @@ def test_the_bounce_equals_the_live_output_of_the_same_range(jack_engine, jack_s
     # FluidSynth shapes the first 64 samples of each attack from its earlier state; outside
     # those, live and rendered output agree.
     assert 10 * np.log10(best + 1e-30) < -90
+
+
+# --- the synthesiser's sound in the bounce ---------------------------------------------------
+
+CONTROLLER, PROGRAM = 0xB0, 0xC0
+# A General MIDI bass: its own reverb send is small, so controller 91 makes most of its tail.
+BASS = 33
+
+
+def bounce_channels(engine, folder, name):
+    path = os.path.join(folder, name)
+    assert engine.request(bounce_request(path)) == OK
+    rate, _, channels = read_wav_channels(path)
+    assert rate == RATE
+    return channels
+
+
+def seconds(signal, start, end):
+    return signal[int(start * RATE):int(end * RATE)]
+
+
+def test_effect_send_controllers_change_their_channel_in_the_bounce(jack_engine, folder):
+    # Each case on a MIDI track (so a channel) of its own, in a stretch of the song of its own:
+    # (track, controller, value, note start and length in beats, what is measured).
+    cases = [
+        (0, 91, 0, 1, 0.2, "tail"), (1, 91, 127, 9, 0.2, "tail"),
+        (2, 93, 0, 16, 4, "held"), (3, 93, 127, 22, 4, "held"),
+    ]
+    for track, controller, value, beat, length, _ in cases:
+        insert_midi_clip(jack_engine, [(45, beat, length)], track,
+                         messages=[(0, PROGRAM, BASS), (0, CONTROLLER, controller, value)])
+    signal = bounce_channels(jack_engine, folder, "sends.wav").sum(axis=0)
+
+    # The reverb: from 0.8 s to 2 s after a staccato note, at least four times the level.
+    tails = {value: rms(seconds(signal, beat / 2 + 0.8, beat / 2 + 2.0))
+             for _, c, value, beat, _, kind in cases if kind == "tail"}
+    assert tails[127] > 4 * tails[0], tails
+
+    # The chorus: the held note with its send up against the same note without (both start on
+    # one of the synthesiser's steps, so the samples line up).
+    plain, chorused = seconds(signal, 8.25, 9.75), seconds(signal, 11.25, 12.75)
+    assert rms(chorused - plain) > 0.05 * rms(plain)
+
+
+def test_song_track_settings_sent_while_the_song_is_stopped_hold_in_the_bounce(jack_engine, folder):
+    insert_midi_clip(jack_engine, [(69, 1, 2)])     # A4 from 0.5 s to 1.5 s
+    reference = bounce_channels(jack_engine, folder, "reference.wav")
+    note = slice(int(0.6 * RATE), int(1.4 * RATE))
+    level = rms(reference[0][note])
+    assert level > 0.01
+
+    def check_volume(channels):
+        assert rms(channels.sum(axis=0)[note]) < 1e-3 * level
+
+    def check_pan(channels):
+        # The piano's samples are panned apart in the SoundFont, and the reverb is stereo, so the
+        # right side keeps some sound; the note itself moves to the left.
+        left, right = rms(channels[0][note]), rms(channels[1][note])
+        centred = rms(reference[1][note]) / rms(reference[0][note])
+        assert right / left < 0.6 * centred
+
+    def check_program(channels):
+        # Another instrument: the same note, but not the same sound.
+        assert rms((channels - reference)[0][note]) > 0.3 * level
+
+    def check_a(channels):
+        measured = strongest_frequency(channels.sum(axis=0)[note], RATE, 400, 520)
+        assert measured == pytest.approx(466.16, rel=0.003)
+
+    # Each case also puts back what the case before it set.
+    cases = [
+        ({"volume": 0}, check_volume),
+        ({"volume": 1, "pan": -1}, check_pan),
+        ({"pan": 0, "program": 56}, check_program),
+        ({"program": 0, "a": 466.16}, check_a),
+    ]
+    for i, (settings, check) in enumerate(cases):
+        assert jack_engine.request(json.dumps({"cmd": "updateSongTrack", "track": 0, **settings})) == OK
+        check(bounce_channels(jack_engine, folder, f"case{i}.wav"))
+
+
+def test_two_bounces_of_one_song_are_identical(jack_engine, folder):
+    insert_midi_clip(jack_engine, [(60, 1, 2), (64, 2.3, 1), (67, 3.1, 3)],
+                     messages=[(0, CONTROLLER, 91, 127), (0, CONTROLLER, 93, 127)])
+    first = bounce_channels(jack_engine, folder, "first.wav")
+    # Playing the song in between leaves the live synthesisers elsewhere.
+    assert jack_engine.request('{"cmd":"songPlay","start":1.3,"end":2.7}') == OK
+    time.sleep(1.0)
+    assert jack_engine.request('{"cmd":"stop"}') == OK
+    second = bounce_channels(jack_engine, folder, "second.wav")
+    assert rms(first[0]) > 0.01
+    assert first.shape == second.shape
+    assert np.array_equal(first, second)
 
 
 def test_quit_during_a_render_leaves_no_file_and_ends_cleanly(jack_engine, folder):

@@ -102,8 +102,9 @@ def test_an_inserted_midi_file_plays_and_follows_the_tuning_of_a(jack_engine, ca
 
     measured = {}
     for a in (440.0, 446.0, 432.0):
-        # A drawbar organ holds its tone, which lets the pitch be read closely.
-        assert send(jack_engine, cmd="updateSongTrack", track=0, a=a, program=16) == OK
+        # An accordion holds its tone, which lets the pitch be read closely; and it sends nothing
+        # to the chorus, whose moving copies would move the peak read from a short capture.
+        assert send(jack_engine, cmd="updateSongTrack", track=0, a=a, program=23) == OK
         assert send(jack_engine, cmd="songPlay", start=0, end=3) == OK
         time.sleep(0.5)
         sounding = capture.record(1.5)

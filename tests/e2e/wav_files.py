@@ -19,8 +19,8 @@ def sine_wav(path, frequency, seconds, rate=RATE):
         w.writeframes(samples.tobytes())
 
 
-def read_wav(path):
-    """(rate, bytes per sample, channels summed to one float signal)."""
+def read_wav_channels(path):
+    """(rate, bytes per sample, one float signal per channel) of a 24-bit file."""
     with wave.open(path, "rb") as w:
         rate, width, channels = w.getframerate(), w.getsampwidth(), w.getnchannels()
         raw = w.readframes(w.getnframes())
@@ -29,4 +29,10 @@ def read_wav(path):
     values = (bytes_[:, 0].astype(np.int32) | (bytes_[:, 1].astype(np.int32) << 8)
               | (bytes_[:, 2].astype(np.int32) << 16))
     values = np.where(values >= 1 << 23, values - (1 << 24), values).astype(np.float64) / (1 << 23)
-    return rate, width, values.reshape(-1, channels).sum(axis=1)
+    return rate, width, values.reshape(-1, channels).T
+
+
+def read_wav(path):
+    """(rate, bytes per sample, channels summed to one float signal)."""
+    rate, width, channels = read_wav_channels(path)
+    return rate, width, channels.sum(axis=0)
