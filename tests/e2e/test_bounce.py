@@ -7,7 +7,6 @@ import json
 import os
 import threading
 import time
-import wave
 
 import numpy as np
 import pytest
