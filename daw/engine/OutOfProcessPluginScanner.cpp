@@ -1,4 +1,5 @@
 #include "daw/engine/OutOfProcessPluginScanner.h"
+#include "daw/engine/Lv2PluginFormat.h"
 
 namespace daw
 {
@@ -48,41 +49,26 @@ bool OutOfProcessPluginScanner::findPluginTypesFor (juce::AudioPluginFormat& for
         return false;
     }
 
-    juce::TemporaryFile output ("scan.xml");
-    juce::ChildProcess child;
+    // The child's folder: its answer, and whatever it or its plugin leaves in the temporary folder.
+    const auto childFolder = scratchFolder.createChildFolder ("scan");
+    const auto removeChildFolder = juce::ScopeGuard { [childFolder] { childFolder.deleteRecursively(); } };
+    const auto answerFile = childFolder.getChildFile ("answer.xml");
 
-    // No pipes: the child's output goes nowhere, so a chatty plugin can never block it.
-    if (! child.start (juce::StringArray { program.getFullPathName(), format.getName(), fileOrIdentifier,
-                                           output.getFile().getFullPathName() }, 0))
-    {
-        logScanFailure (fileOrIdentifier, "the scanner program could not be started");
-        return false;
-    }
+    juce::StringArray arguments { program.getFullPathName(), format.getName(), fileOrIdentifier, answerFile.getFullPathName() };
 
-    const auto startTime = juce::Time::getMillisecondCounter();
+    // LV2 plugins are found by folder: the child searches where this side has searched.
+    auto* lv2 = dynamic_cast<Lv2PluginFormat*> (&format);
 
-    while (child.isRunning())
-    {
-        if (shouldExit())
-        {
-            child.kill();
-            child.waitForProcessToFinish (1000);
-            return true;    // cancelled: neither found nor refused
-        }
+    if (lv2 != nullptr)
+        arguments.add (lv2->getSearchedLocations().toString());
 
-        if (juce::Time::getMillisecondCounter() - startTime > (juce::uint32) timeoutMs)
-        {
-            child.kill();
-            child.waitForProcessToFinish (1000);    // reaps it
-            logScanFailure (fileOrIdentifier, "it did not finish within " + juce::String (timeoutMs / 1000.0, 1) + " s");
-            return false;
-        }
+    bool cancelled = false;
 
-        juce::Thread::sleep (10);
-    }
+    if (! runScanner (arguments, fileOrIdentifier, cancelled))
+        return cancelled;   // cancelled: neither found nor refused
 
     // The child writes its answer whole, as its last step: no answer means it died on the way.
-    auto answer = juce::parseXML (output.getFile());
+    auto answer = juce::parseXML (answerFile);
 
     if (answer == nullptr || ! answer->hasTagName ("SCANRESULT") || ! answer->getBoolAttribute ("complete"))
     {
@@ -100,8 +86,60 @@ bool OutOfProcessPluginScanner::findPluginTypesFor (juce::AudioPluginFormat& for
     {
         auto description = std::make_unique<juce::PluginDescription>();
 
-        if (description->loadFromXml (*e))
-            result.add (std::move (description));
+        if (! description->loadFromXml (*e))
+            continue;
+
+        // A rescan compares the time of the bundle this side found with the one kept here.
+        if (lv2 != nullptr)
+            if (auto bundle = lv2->getBundleOf (description->fileOrIdentifier); bundle != juce::File())
+                description->lastFileModTime = Lv2PluginFormat::getBundleTime (bundle);
+
+        result.add (std::move (description));
+    }
+
+    // The format offered this file as a plugin: one that holds none failed to load.
+    if (result.isEmpty())
+    {
+        logScanFailure (fileOrIdentifier, "no plugin could be loaded from it");
+        return false;
+    }
+
+    return true;
+}
+
+bool OutOfProcessPluginScanner::runScanner (const juce::StringArray& arguments, const juce::String& fileOrIdentifier,
+                                            bool& cancelled)
+{
+    juce::ChildProcess child;
+
+    // No pipes: the child's output goes nowhere, so a chatty plugin can never block it.
+    if (! child.start (arguments, 0))
+    {
+        logScanFailure (fileOrIdentifier, "the scanner program could not be started");
+        return false;
+    }
+
+    const auto startTime = juce::Time::getMillisecondCounter();
+
+    while (child.isRunning())
+    {
+        if (shouldExit())
+        {
+            child.kill();
+            child.waitForProcessToFinish (1000);
+            cancelled = true;
+            return false;
+        }
+
+        if (juce::Time::getMillisecondCounter() - startTime > (juce::uint32) timeoutMs)
+        {
+            child.kill();
+            child.waitForProcessToFinish (1000);    // reaps it
+            logScanFailure (fileOrIdentifier, "it did not finish within " + juce::String (timeoutMs / 1000.0, 1) + " s");
+            return false;
+        }
+
+        juce::Thread::sleep (10);
     }
 
     return true;
