@@ -21,6 +21,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <dlfcn.h>
 #include <mutex>
 
 using namespace tembrel::bench;
@@ -139,7 +140,6 @@ namespace
         engine.getPluginManager().knownPluginList.clear();
         engine.getPluginManager().knownPluginList.clearBlacklistedFiles();
         PluginListDialogContent dialog (engine);
-        dialog.addToDesktop (0);
 
         probe.takeWaits();
         const auto start = Clock::now();
@@ -156,6 +156,18 @@ namespace
         probe.takeWaits();
         juce::MessageManager::getInstance()->runDispatchLoopUntil ((int) milliseconds);
         return probe.takeWaits();
+    }
+
+    /** Without a window manager some of JUCE's window properties are refused; Xlib's default
+        handler would end the process. */
+    void ignoreXErrors()
+    {
+        using Handler = int (*) (void*, void*);
+        using SetErrorHandler = Handler (*) (Handler);
+
+        if (auto* x11 = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_GLOBAL))
+            if (auto set = reinterpret_cast<SetErrorHandler> (dlsym (x11, "XSetErrorHandler")))
+                set ([] (void*, void*) { return 0; });
     }
 
     void append (std::vector<double>& to, const std::vector<double>& from)   { to.insert (to.end(), from.begin(), from.end()); }
@@ -195,6 +207,7 @@ int main (int argc, char** argv)
     std::printf ("  ratio engine's scan / baseline: %.2f\n", scanMs / baselineMs);
 
     // 2. The message thread during the dialog's scan, against idle for as long.
+    ignoreXErrors();
     daw::Engine engine ("PluginScanBenchmark");
     MessageThreadProbe probe;
     std::vector<double> idle, scanning;
