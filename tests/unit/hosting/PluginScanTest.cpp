@@ -172,9 +172,15 @@ TEST_F (ScanFixture, AFileThatFailsToLoadIsRefusedSoNoScanTriesItAgain)
 //==============================================================================
 TEST_F (ScanFixture, CrashedScannerRunsLeaveNothingInTheTemporaryFolder)
 {
+    // This process's scratch folders only: tests in other processes scan meanwhile.
     const auto ownFolders = [] (const juce::String& wildcard)
     {
-        return ScratchFolder::getRoot().findChildFiles (juce::File::findDirectories, true, wildcard).size();
+        int found = 0;
+
+        for (auto& mine : ScratchFolder::getRoot().findChildFiles (juce::File::findDirectories, false, juce::String ((int) ::getpid()) + "-*"))
+            found += mine.findChildFiles (juce::File::findDirectories, true, wildcard).size();
+
+        return found;
     };
 
     scanPlugin (engine->getPluginManager(), "LV2", crashOnLoadUri);
