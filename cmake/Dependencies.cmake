@@ -61,6 +61,14 @@ target_compile_definitions(juce_bundle PUBLIC
   JUCE_PLUGINHOST_LV2=1
   JUCE_PLUGINHOST_LADSPA=0
   JUCE_GLOBAL_MODULE_SETTINGS_INCLUDED=1)
+# Guards around JUCE's LV2 hosting (see the source file): lilv's instantiate and free and the C
+# library's dlsym are wrapped at link time for everything that links the bundle.
+set(JUCE_LV2_SDK ${JUCE_MODULES_DIR}/juce_audio_processors/format_types/LV2_SDK)
+target_sources(juce_bundle PRIVATE ${CMAKE_CURRENT_LIST_DIR}/juce_bundle/Lv2HostingGuards.cpp)
+set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/juce_bundle/Lv2HostingGuards.cpp
+  PROPERTIES INCLUDE_DIRECTORIES "${JUCE_LV2_SDK}/lilv;${JUCE_LV2_SDK}/lv2")
+target_link_options(juce_bundle INTERFACE
+  -Wl,--wrap=lilv_plugin_instantiate -Wl,--wrap=lilv_instance_free -Wl,--wrap=dlsym)
 # Consumers see the modules' include paths and definitions without compiling the modules again.
 target_include_directories(juce_bundle SYSTEM INTERFACE
   $<TARGET_PROPERTY:juce_bundle,INCLUDE_DIRECTORIES>)

@@ -52,9 +52,9 @@ namespace
 
         for (auto* name : zamPlugins)
         {
-            const juce::File lv2Bundle ("/usr/lib/lv2/" + juce::String (name) + ".lv2");
-            const juce::File vst3Bundle ("/usr/lib/vst3/" + juce::String (name) + ".vst3");
-            ASSERT_TRUE (lv2Bundle.isDirectory() && vst3Bundle.isDirectory()) << name << ": zam-plugins is installed by script/setup";
+            const juce::File lv2Bundle ("/opt/tembrel-test-plugins/usr/lib/lv2/" + juce::String (name) + ".lv2");
+            const juce::File vst3Bundle ("/opt/tembrel-test-plugins/usr/lib/vst3/" + juce::String (name) + ".vst3");
+            ASSERT_TRUE (lv2Bundle.isDirectory() && vst3Bundle.isDirectory()) << name << ": script/setup unpacks zam-plugins there";
             ASSERT_TRUE (lv2Bundle.copyDirectoryTo (lv2Folder.getChildFile (lv2Bundle.getFileName())));
             ASSERT_TRUE (vst3Bundle.copyDirectoryTo (vst3Folder.getChildFile (vst3Bundle.getFileName())));
         }
