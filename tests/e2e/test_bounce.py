@@ -14,6 +14,7 @@ import pytest
 import zmq
 
 from midi_files import midi_file
+from notification_wait import await_notification
 from output_capture import OutputCapture, rms, strongest_frequency
 
 OK = '{"result": "ok"}'
@@ -159,9 +160,9 @@ def test_a_warning_of_the_multitrack_layer_is_published_once_as_a_warning(engine
 
 # --- rendering --------------------------------------------------------------------------------
 
-def collect(subscriber, stop):
-    """Notifications (parsed) until stop is set."""
-    seen = []
+def collect(subscriber, stop, seen=None):
+    """Notifications (parsed), appended to seen as they come, until stop is set."""
+    seen = [] if seen is None else seen
     while not stop.is_set():
         try:
             seen.append(json.loads(subscriber.recv().decode()))
@@ -175,13 +176,16 @@ def bounce_while_listening(engine, path):
     subscriber.setsockopt(zmq.RCVTIMEO, 100)
     stop = threading.Event()
     seen = []
-    listener = threading.Thread(target=lambda: seen.extend(collect(subscriber, stop)))
+    listener = threading.Thread(target=collect, args=(subscriber, stop, seen))
     listener.start()
     request = engine.request_socket()
     request.setsockopt(zmq.RCVTIMEO, 120000)
     request.send(bounce_request(path).encode())
     reply = request.recv().decode()
-    time.sleep(0.3)
+    # The last notifications of a render may come just after its reply.
+    deadline = time.monotonic() + 10
+    while time.monotonic() < deadline and not any(m.get("msg") == "finishedRendering" for m in list(seen)):
+        time.sleep(0.02)
     stop.set()
     listener.join()
     request.close()
@@ -264,13 +268,15 @@ def test_the_bounce_equals_the_live_output_of_the_same_range(jack_engine, jack_s
     _, _, rendered = read_wav(path)
     song_seconds = 2.5
 
+    subscriber = jack_engine.subscriber()
     capture = OutputCapture(jack_server)
     try:
         # Recording from before the request, so that a recorder starting late on a busy machine
-        # cannot miss the song's beginning.
+        # cannot miss the song's beginning; it ends once the range has played out.
         capture.start()
         assert jack_engine.request(json.dumps({"cmd": "songPlay", "start": 0, "end": song_seconds + 0.5})) == OK
-        time.sleep(song_seconds + 1.5)
+        await_notification(subscriber, "playbackStarted", "song")
+        await_notification(subscriber, "playbackStopped", "song", timeout=song_seconds + 20)
         live = capture.stop()
     finally:
         capture.close()

@@ -14,7 +14,7 @@ import pytest
 
 from input_feed import InputFeed
 from midi_files import midi_file
-from notification_wait import next_notification
+from notification_wait import await_notification, next_notification
 from window_capture import EngineWindow, columns_of, matches, over, runs, save_for_viewing
 from xwd_image import HEADER_FIELDS, XwdError, read_xwd
 
@@ -237,7 +237,7 @@ def test_the_playhead_follows_playback_and_a_drag_moves_the_transport(jack_engin
     view = song_view(image)
 
     assert send(jack_engine, cmd="songPlay", start=0, end=20) == OK
-    time.sleep(0.5)
+    await_notification(subscriber, "playbackStarted", "song")
     _, before = playhead_x()
     time.sleep(1.5)
     _, after = playhead_x()
@@ -247,8 +247,11 @@ def test_the_playhead_follows_playback_and_a_drag_moves_the_transport(jack_engin
 
     # Drag the line to three quarters of the lane; the transport follows and says so in its "time"
     # notifications, and the line stays where it was dropped.
-    time.sleep(0.3)
-    _, start_x = playhead_x()
+    await_notification(subscriber, "playbackStopped", "song")
+    # A range played without looping returns to where the song stood before it: its start.
+    image = tall_window.screenshot_when(lambda image: playhead_near(image, probe_y, view.x_of(-LEAD_IN)))
+    assert playhead_near(image, probe_y, view.x_of(-LEAD_IN)), (playhead_columns(image, probe_y), view.x_of(-LEAD_IN))
+    start_x = playhead_columns(image, probe_y)[0]
     target_x = view.lane_left + 3 * view.lane_width // 4
     tall_window.drag((start_x + 1, probe_y), (target_x, probe_y))
     wanted = view.seconds_at(target_x)
