@@ -55,9 +55,10 @@ def pytest_runtest_makereport(item, call):
 
 @pytest.fixture(scope="module")
 def display():
-    """A private X server; the number is chosen by Xvfb itself."""
+    """A private X server, large enough for a 1600 x 1200 window; the number is chosen by Xvfb
+    itself."""
     read_end, write_end = os.pipe()
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-nolisten", "tcp"],
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-nolisten", "tcp", "-screen", "0", "1920x1200x24"],
                             pass_fds=(write_end,), stderr=subprocess.DEVNULL)
     os.close(write_end)
     with os.fdopen(read_end) as numbers:
