@@ -40,53 +40,43 @@ def test_the_tree_as_it_is_agrees():
     assert code == 0, output
 
 
-def test_a_command_added_to_the_dispatcher_only(tree):
-    edit(tree / "server/CommandDispatcher.cpp", '{ "dump",', '{ "dumpAll",          dumpCommand },\n        { "dump",')
+# Each case: the edits (file, old text, new text) and the lines the check must then print.
+DRIFTS = {
+    "a command added to the dispatcher only": (
+        [("server/CommandDispatcher.cpp", '{ "dump",', '{ "dumpAll",          dumpCommand },\n        { "dump",')],
+        ["command 'dumpAll' is in server/CommandDispatcher.cpp but not in docs/protocol.md"]),
+    "a command documented only": (
+        [("docs/protocol.md", "| `dump` |", "| `dumpAll` | | ok |\n| `dump` |")],
+        ["command 'dumpAll' is in docs/protocol.md but not in server/CommandDispatcher.cpp"]),
+    "an error code added to the enum only": (
+        [("protocol/ErrorCodes.h", "    badUnit,", "    badUnit,\n    badColour,"),
+         ("protocol/ErrorCodes.cpp", "case ErrorCode::badUnit:",
+          'case ErrorCode::badColour:               return "badColour";\n        case ErrorCode::badUnit:')],
+        ["error code 'badColour' is in protocol/ErrorCodes.h but not in docs/protocol.md"]),
+    "an error code documented only, another spelt otherwise": (
+        [("docs/protocol.md", "| `badUnit` |", "| `badColour` | | |\n| `badUnit` |"),
+         ("protocol/ErrorCodes.cpp", 'return "badUnit";', 'return "BadUnit";')],
+        ["error code 'badColour' is in docs/protocol.md but not in protocol/ErrorCodes.h",
+         "error code 'badUnit' is written as 'BadUnit' by protocol/ErrorCodes.cpp"]),
+    "a details text changed on one side": (
+        [("server/commands/RenderCommands.cpp", '"fileExists"', '"fileIsThere"')],
+        ["badParam details 'fileIsThere' is in server/ but not in docs/protocol.md",
+         "badParam details 'fileExists' is in docs/protocol.md but not in server/"]),
+    "a notification changed on one side": (
+        [("protocol/Notifications.cpp", '"{\\"msg\\":\\"finishedRendering\\"}"', '"{\\"msg\\":\\"renderingCancelled\\"}"')],
+        ["notification 'renderingCancelled' is in protocol/ but not in docs/protocol.md",
+         "notification 'finishedRendering' is in docs/protocol.md but not in protocol/"]),
+}
+
+
+@pytest.mark.parametrize("edits, expected", DRIFTS.values(), ids=DRIFTS.keys())
+def test_drift_on_one_side_fails_the_check(tree, edits, expected):
+    for path, old, new in edits:
+        edit(tree / path, old, new)
     code, output = run_check(tree)
     assert code == 1
-    assert "command 'dumpAll' is in server/CommandDispatcher.cpp but not in docs/protocol.md" in output
-
-
-def test_a_command_documented_only(tree):
-    edit(tree / "docs/protocol.md", "| `dump` |", "| `dumpAll` | | ok |\n| `dump` |")
-    code, output = run_check(tree)
-    assert code == 1
-    assert "command 'dumpAll' is in docs/protocol.md but not in server/CommandDispatcher.cpp" in output
-
-
-def test_an_error_code_added_to_the_enum_only(tree):
-    edit(tree / "protocol/ErrorCodes.h", "    badUnit,", "    badUnit,\n    badColour,")
-    edit(tree / "protocol/ErrorCodes.cpp", "case ErrorCode::badUnit:",
-         'case ErrorCode::badColour:               return "badColour";\n        case ErrorCode::badUnit:')
-    code, output = run_check(tree)
-    assert code == 1
-    assert "error code 'badColour' is in protocol/ErrorCodes.h but not in docs/protocol.md" in output
-
-
-def test_an_error_code_documented_only_or_spelt_otherwise(tree):
-    edit(tree / "docs/protocol.md", "| `badUnit` |", "| `badColour` | | |\n| `badUnit` |")
-    edit(tree / "protocol/ErrorCodes.cpp", 'return "badUnit";', 'return "BadUnit";')
-    code, output = run_check(tree)
-    assert code == 1
-    assert "error code 'badColour' is in docs/protocol.md but not in protocol/ErrorCodes.h" in output
-    assert "error code 'badUnit' is written as 'BadUnit' by protocol/ErrorCodes.cpp" in output
-
-
-def test_a_details_text_added_on_one_side_only(tree):
-    edit(tree / "server/commands/RenderCommands.cpp", '"fileExists"', '"fileIsThere"')
-    code, output = run_check(tree)
-    assert code == 1
-    assert "badParam details 'fileIsThere' is in server/ but not in docs/protocol.md" in output
-    assert "badParam details 'fileExists' is in docs/protocol.md but not in server/" in output
-
-
-def test_a_notification_added_on_one_side_only(tree):
-    edit(tree / "protocol/Notifications.cpp", '"{\\"msg\\":\\"finishedRendering\\"}"',
-         '"{\\"msg\\":\\"renderingCancelled\\"}"')
-    code, output = run_check(tree)
-    assert code == 1
-    assert "notification 'renderingCancelled' is in protocol/ but not in docs/protocol.md" in output
-    assert "notification 'finishedRendering' is in docs/protocol.md but not in protocol/" in output
+    for line in expected:
+        assert line in output
 
 
 def test_a_notification_text_written_outside_protocol(tree):
