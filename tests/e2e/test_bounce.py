@@ -260,6 +260,27 @@ def test_progress_rises_and_ends_with_one_and_finished_while_requests_are_answer
     assert steps == sorted(steps) and all(0 <= p < 1 for p in steps)
 
 
+def test_a_second_bounce_while_one_renders_is_refused_at_once_and_writes_nothing(jack_engine, folder):
+    notes = [(48 + (i % 24), i * 0.25, 0.25) for i in range(4 * 240)]
+    insert_midi_clip(jack_engine, notes)
+    first, second = os.path.join(folder, "first.wav"), os.path.join(folder, "second.wav")
+
+    subscriber = jack_engine.subscriber()
+    rendering = jack_engine.request_socket()
+    rendering.setsockopt(zmq.RCVTIMEO, 120000)
+    rendering.send(bounce_request(first).encode())
+    progress = await_notification(subscriber, "rendering")
+    assert progress["progress"] < 1, "the render ended before a second one could be asked for"
+
+    other = jack_engine.request_socket()
+    other.send(bounce_request(second).encode())
+    assert other.recv().decode() == '{"result": "error", "error":"bounceFailed"}'
+    assert rendering.recv().decode() == OK
+    other.close()
+    rendering.close()
+    assert os.path.getsize(first) > 44 and not os.path.exists(second)
+
+
 def test_the_bounce_equals_the_live_output_of_the_same_range(jack_engine, jack_server, folder):
     # A dry song: the synthesiser alone, no reverb.
     insert_midi_clip(jack_engine, [(60, 1, 1), (64, 2, 1), (67, 3, 2)])
