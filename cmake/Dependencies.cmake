@@ -10,6 +10,12 @@ pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile>=1.1)
 pkg_check_modules(FLUIDSYNTH REQUIRED IMPORTED_TARGET fluidsynth)
 pkg_check_modules(RUBBERBAND REQUIRED IMPORTED_TARGET rubberband)
 pkg_check_modules(ZMQ REQUIRED IMPORTED_TARGET libzmq)
+# libzmq's Cflags hold "-isystem /usr/include/mit-krb5". FindPkgConfig turns that into an include
+# directory only on the first configure of a build folder; later ones read it back from the cache
+# as a compile option, so every object using zmq got another command line and was built again
+# (script/run after script/test). zmq.h needs none of libzmq's own directories, so the target
+# carries none, the same on every configure.
+set_target_properties(PkgConfig::ZMQ PROPERTIES INTERFACE_COMPILE_OPTIONS "" INTERFACE_INCLUDE_DIRECTORIES "")
 find_path(RAPIDJSON_INCLUDE_DIR rapidjson/document.h REQUIRED)
 find_path(CPPZMQ_INCLUDE_DIR zmq.hpp REQUIRED)
 

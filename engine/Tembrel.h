@@ -67,9 +67,11 @@ public:
     // Audio host and devices
     virtual juce::Result setAudioHost (const juce::String& host);
     virtual std::string getDevicesJson (bool includeAudio, bool includeMidi);
-    virtual juce::Result setDevices (const juce::String* audioInput, const juce::String* audioOutput,
-                                     const juce::String* midiInput, const juce::String* midiPlayback,
-                                     bool allMidiInputs);
+    /** The whole reply: ok, or noAudioHost, noSuchDevice with the name, or couldNotOpenDevice
+        with the audio system's message. */
+    virtual std::string setDevices (const juce::String* audioInput, const juce::String* audioOutput,
+                                    const juce::String* midiInput, const juce::String* midiPlayback,
+                                    bool allMidiInputs);
     virtual void restartAudio();
     virtual std::string getAudioSettings();
     virtual void setAudioSettings (const RequestValue& request);

@@ -72,8 +72,8 @@ def stop_xvfb(xvfb):
 
 @pytest.fixture(scope="module")
 def display():
-    """A private X server."""
-    xvfb, name = start_xvfb()
+    """A private X server, large enough for a 1600 x 1200 window."""
+    xvfb, name = start_xvfb("-screen", "0", "1920x1200x24")
     yield name
     stop_xvfb(xvfb)
 

@@ -20,6 +20,13 @@ LISTENER_VIEW_HEIGHT = 208
 # edit time 0 to 30 s; edit time is protocol time plus the 4 s lead-in.
 HEADER_WIDTH = FOOTER_WIDTH = 150
 ROW_HEIGHT, ROW_PITCH = 50, 52
+# A clip's name is written in rows 2 to 16 of its row, inside its frame (2 px when selected);
+# what it holds is drawn below.
+NAME_TOP, NAME_BOTTOM = 2, 17
+# A stereo waveform's second channel is drawn in rows 32 to 47, around its zero line at 40.
+LOWER_CHANNEL_CENTRE = 40
+# The viewport's vertical scroll bar, at the right of the song view while its rows overflow.
+SCROLL_BAR_WIDTH = 8
 VIEW_SECONDS = 30.0
 LEAD_IN = 4.0
 # Rows of the song view: the master track, the click, two synthesiser tracks, the audio tracks a0
@@ -56,7 +63,7 @@ class EditView:
 def measure_view_width(image, row_top):
     """An empty row is grey in its header, its lane (where the playhead may cross it) and its
     footer, with 2 px gaps between them; the lane's grey run ends at the footer's gap. The view's
-    width follows (the viewport's scroll bar may cover the footer's right end)."""
+    width follows (the song view leaves room for the viewport's scroll bar at its right)."""
     line = image[row_top + ROW_HEIGHT - 2]
     lane = [run for run in runs(matches(line, GREY) | matches(line, YELLOW, tolerance=10))
             if run[0] == HEADER_WIDTH]

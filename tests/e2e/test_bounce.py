@@ -13,6 +13,7 @@ import pytest
 import zmq
 
 from midi_files import midi_file
+from notification_wait import await_notification
 from output_capture import OutputCapture, rms, strongest_frequency
 from wav_files import read_wav, read_wav_channels, sine_wav
 
@@ -137,9 +138,9 @@ def test_a_warning_of_the_multitrack_layer_is_published_once_as_a_warning(engine
 
 # --- rendering --------------------------------------------------------------------------------
 
-def collect(subscriber, stop):
-    """Notifications (parsed) until stop is set."""
-    seen = []
+def collect(subscriber, stop, seen=None):
+    """Notifications (parsed), appended to seen as they come, until stop is set."""
+    seen = [] if seen is None else seen
     while not stop.is_set():
         try:
             seen.append(json.loads(subscriber.recv().decode()))
@@ -153,13 +154,16 @@ def bounce_while_listening(engine, path):
     subscriber.setsockopt(zmq.RCVTIMEO, 100)
     stop = threading.Event()
     seen = []
-    listener = threading.Thread(target=lambda: seen.extend(collect(subscriber, stop)))
+    listener = threading.Thread(target=collect, args=(subscriber, stop, seen))
     listener.start()
     request = engine.request_socket()
     request.setsockopt(zmq.RCVTIMEO, 120000)
     request.send(bounce_request(path).encode())
     reply = request.recv().decode()
-    time.sleep(0.3)
+    # The last notifications of a render may come just after its reply.
+    deadline = time.monotonic() + 10
+    while time.monotonic() < deadline and not any(m.get("msg") == "finishedRendering" for m in list(seen)):
+        time.sleep(0.02)
     stop.set()
     listener.join()
     request.close()
@@ -234,6 +238,27 @@ def test_progress_rises_and_ends_with_one_and_finished_while_requests_are_answer
     assert steps == sorted(steps) and all(0 <= p < 1 for p in steps)
 
 
+def test_a_second_bounce_while_one_renders_is_refused_at_once_and_writes_nothing(jack_engine, folder):
+    notes = [(48 + (i % 24), i * 0.25, 0.25) for i in range(4 * 240)]
+    insert_midi_clip(jack_engine, notes)
+    first, second = os.path.join(folder, "first.wav"), os.path.join(folder, "second.wav")
+
+    subscriber = jack_engine.subscriber()
+    rendering = jack_engine.request_socket()
+    rendering.setsockopt(zmq.RCVTIMEO, 120000)
+    rendering.send(bounce_request(first).encode())
+    progress = await_notification(subscriber, "rendering")
+    assert progress["progress"] < 1, "the render ended before a second one could be asked for"
+
+    other = jack_engine.request_socket()
+    other.send(bounce_request(second).encode())
+    assert other.recv().decode() == '{"result": "error", "error":"bounceRunning"}'
+    assert rendering.recv().decode() == OK
+    other.close()
+    rendering.close()
+    assert os.path.getsize(first) > 44 and not os.path.exists(second)
+
+
 def test_the_bounce_equals_the_live_output_of_the_same_range(jack_engine, jack_server, folder):
     # A dry song: the synthesiser alone, on an instrument (the accordion) that sends nothing to
     # the synthesiser's reverb and chorus, whose state differs between live playback and a render.
@@ -243,13 +268,15 @@ def test_the_bounce_equals_the_live_output_of_the_same_range(jack_engine, jack_s
     _, _, rendered = read_wav(path)
     song_seconds = 2.5
 
+    subscriber = jack_engine.subscriber()
     capture = OutputCapture(jack_server)
     try:
         # Recording from before the request, so that a recorder starting late on a busy machine
-        # cannot miss the song's beginning.
+        # cannot miss the song's beginning; it ends once the range has played out.
         capture.start()
         assert jack_engine.request(json.dumps({"cmd": "songPlay", "start": 0, "end": song_seconds + 0.5})) == OK
-        time.sleep(song_seconds + 1.5)
+        await_notification(subscriber, "playbackStarted", "song")
+        await_notification(subscriber, "playbackStopped", "song", timeout=song_seconds + 20)
         live = capture.stop()
     finally:
         capture.close()

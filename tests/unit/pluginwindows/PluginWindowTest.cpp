@@ -1,5 +1,6 @@
 #include "TestPluginFormat.h"
 #include "support/LogCapture.h"
+#include "support/MessageLoopWait.h"
 
 #include "app/TembrelUIBehaviour.h"
 #include "app/views/PluginWindow.h"
@@ -225,8 +226,8 @@ namespace
         EXPECT_EQ (window->getEditor(), nullptr);
         EXPECT_EQ (window->getContentComponent(), nullptr);
 
-        runMessageLoop (300);
-        ASSERT_NE (window->getEditor(), nullptr);
+        // The rebuild is delayed by 50 ms; a loaded machine may take longer to get to it.
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return window->getEditor() != nullptr; }));
         EXPECT_NE (window->getContentComponent(), nullptr);
         plugin->windowState->closeWindowExplicitly();
     }

@@ -52,9 +52,9 @@ TEST_F (InteractionTest, MuteAndSoloButtonsChangeTheTrackAndFollowIt)
     auto& mute = header.getMuteButton();
     auto& solo = header.getSoloButton();
 
-    // 19 px squares after a 19 px input button, each with a 2 px gap.
-    EXPECT_EQ (header.getInputMenuButton().getBounds(), juce::Rectangle<int> (4, 27, 19, 19));
-    EXPECT_EQ (mute.getBounds(), juce::Rectangle<int> (46, 27, 19, 19));
+    // 20 px squares below the name, after a 20 px input button, each with a 2 px gap.
+    EXPECT_EQ (header.getInputMenuButton().getBounds(), juce::Rectangle<int> (4, 26, 20, 20));
+    EXPECT_EQ (mute.getBounds(), juce::Rectangle<int> (48, 26, 20, 20));
     EXPECT_EQ (header.getNameLabel().getText(), track0().getName());
 
     EXPECT_FALSE (isReddish (snapshot().getPixelAt (cornerOf (mute).x, cornerOf (mute).y)));
@@ -315,6 +315,55 @@ TEST_F (InteractionTest, RowsOfTracksThatCarryNoSoundOfferNoPlugins)
     settle();
     EXPECT_EQ (menusShown, 0);
     EXPECT_EQ (tempoFooter->getNumPluginButtons(), 0);
+}
+
+TEST_F (InteractionTest, APressAnywhereOnTheHeaderSelectsTheTrack)
+{
+    auto& header = headerOf (track0());
+    auto& selection = facade->getSelectionManager();
+    juce::Component* parts[] = { &header.getNameLabel(), &header.getVolumeLabel(), &header.getMuteButton(),
+                                 &header.getInputMenuButton() };
+
+    for (auto* part : parts)
+    {
+        selection.deselectAll();
+        ASSERT_FALSE (selection.isSelected (&track0()));
+        pressAt (centreOf (*part));
+        EXPECT_TRUE (selection.isSelected (&track0())) << part->getName() << " at " << centreOf (*part).toString();
+    }
+
+    // The mute button still does its own job besides.
+    EXPECT_TRUE (track0().isMuted (false));
+}
+
+TEST_F (InteractionTest, TheVolumeLabelIsReadableBesideTheButtonsAndClearOfTheName)
+{
+    auto& header = headerOf (track0());
+    auto& label = header.getVolumeLabel();
+    track0().getVolumePlugin()->state.setProperty ("volume", 0.5, nullptr);
+
+    const auto bounds = label.getBounds();
+    EXPECT_GE (bounds.getHeight(), 16);
+    EXPECT_GE (label.getFont().getHeight(), 14.0f);
+    EXPECT_GE (bounds.getY(), header.getNameLabel().getBottom() + 2);
+    EXPECT_GE (bounds.getX(), header.getSoloButton().getRight() + 2);
+    EXPECT_LE (bounds.getRight(), header.getWidth() - 2);
+    // The widest text, "100%", fits without being squeezed.
+    EXPECT_LE (label.getFont().getStringWidthFloat ("100%") + (float) label.getBorderSize().getLeftAndRight(),
+               (float) bounds.getWidth());
+
+    // The text shows: light pixels in the label's area.
+    settle();
+    const auto image = snapshot();
+    const auto area = bounds + header.getPosition();
+    int light = 0;
+
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (image.getPixelAt (x, y).getBrightness() > 0.8f)
+                ++light;
+
+    EXPECT_GT (light, 15);
 }
 
 TEST_F (InteractionTest, TheVolumeLabelShowsTruncatedPercentages)
