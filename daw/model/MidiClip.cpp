@@ -1,6 +1,7 @@
 #include "daw/model/MidiClip.h"
 #include "daw/model/ClipTrack.h"
 #include "daw/model/Edit.h"
+#include "daw/MidiSequences.h"
 
 namespace daw
 {
@@ -40,17 +41,19 @@ MidiList& MidiClip::getSequence()
     return *list;
 }
 
-void MidiClip::mergeInMidiSequence (juce::MidiMessageSequence seq, MidiList::NoteAutomationType)
+void MidiClip::mergeInMidiSequence (const juce::MidiMessageSequence& source, MidiList::NoteAutomationType)
 {
     auto& midiList = getSequence();
     const auto channel = midiList.getMidiChannel();
+    auto seq = withoutNotePairs (source);
 
     if (channel.isValid())
         for (auto* e : seq)
             if (e->message.getChannel() > 0)
                 e->message.setChannel (channel.getChannelNumber());
 
-    seq.updateMatchedPairs();
+    // Moving events onto one channel can pair notes that were apart, so they are paired here.
+    matchNotePairs (seq);
     midiList.importMidiSequence (seq, edit.tempoSequence, edit.tempoSequence.toBeats (getContentStartTime()));
 }
 
