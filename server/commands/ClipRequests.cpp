@@ -101,9 +101,14 @@ std::string readClipStateRequest (const RequestValue& request, ClipStateRequest&
 std::string readMidiFileParam (const RequestValue& request, juce::MidiFile& out)
 {
     std::string reason;
+    bool beyondLimits = false;
 
-    if (! readStandardMidiFile (base64Decode (request["midi"].toStdString()), out, reason))
+    if (! readStandardMidiFile (base64Decode (request["midi"].toStdString()), out, reason, &beyondLimits))
     {
+        // A file too large to take is told apart from one that cannot be read.
+        if (beyondLimits)
+            return errorReplyWithField (ErrorCode::badMidiData, "msg", "The file holds " + reason + ".");
+
         juce::Logger::writeToLog ("badMidiData: " + juce::String (reason));
         return errorReply (ErrorCode::badMidiData);
     }
