@@ -141,7 +141,7 @@ void ResponderThread::serveOneRequest (zmq::socket_t& requestSocket, juce::uint3
     }
     else if (! longRequests.isBusy() && LongRequestRunner::isLongRequest (request.text))
     {
-        longRequests.start (std::move (request.envelope), request.text,
+        longRequests.start (std::move (request.envelope), std::move (request.text),
                             [this] (const std::string& r) { return handleRequest (r); });
         return;
     }
