@@ -34,8 +34,11 @@ MidiList& MidiClip::getSequence()
 
     if (list == nullptr || listState != seq)
     {
+        // The list writes without undo. Clips come and go without undo, so a step recorded for
+        // the notes could only ever be undone on a clip that may be gone, and the edit's undo
+        // history would keep every such clip's notes alive for as long as the edit lives.
         listState = seq;
-        list = std::make_unique<MidiList> (seq, &edit.getUndoManager());
+        list = std::make_unique<MidiList> (seq);
     }
 
     return *list;
