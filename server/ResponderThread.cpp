@@ -91,7 +91,7 @@ void ResponderThread::run()
 
     while (! threadShouldExit())
     {
-        // While a long request is served, its reply is looked for every few milliseconds.
+        // While a long request is served, its reply is looked for every millisecond.
         const auto timeout = std::chrono::milliseconds (longRequests.isBusy() ? longRequestPollMs : -1);
         retryOnInterrupt ([&] { return zmq::poll (items, 2, timeout); });
 
