@@ -103,7 +103,10 @@ std::string readMidiFileParam (const RequestValue& request, juce::MidiFile& out)
     std::string reason;
     bool beyondLimits = false;
 
-    if (! readStandardMidiFile (base64Decode (request["midi"].toStdString()), out, reason, &beyondLimits))
+    // Decoded straight from the request's text, which may be tens of megabytes.
+    const auto midi = request["midi"];
+
+    if (! readStandardMidiFile (base64Decode ({ midi.getString(), midi.getStringLength() }), out, reason, &beyondLimits))
     {
         // A file too large to take is told apart from one that cannot be read.
         if (beyondLimits)
