@@ -141,30 +141,45 @@ namespace
             return true;
         }
 
+        /** Moves past a comment or processing instruction at pos, or inside an element also a
+            CDATA section: markup that holds nothing for the tree. `skipped` says whether there
+            was one; false when it is not terminated. */
+        bool skipIgnoredMarkup (bool insideElement, bool& skipped)
+        {
+            struct Ignored { std::string_view start, end; const char* unterminated; bool onlyInside; };
+            static constexpr Ignored kinds[] = {
+                { "<!--", "-->", "an unterminated comment", false },
+                { "<![CDATA[", "]]>", "an unterminated CDATA section", true },
+                { "<?", "?>", "an unterminated processing instruction", false }
+            };
+
+            skipped = false;
+
+            for (auto& kind : kinds)
+            {
+                if ((insideElement || ! kind.onlyInside) && startsWith (kind.start))
+                {
+                    pos += kind.start.size();
+                    skipped = true;
+                    return skipPast (kind.end) || failed (kind.unterminated);
+                }
+            }
+
+            return true;
+        }
+
         /** Skips white space, comments and processing instructions (the XML declaration too). */
         bool skipMarkup()
         {
-            for (;;)
+            for (bool skipped = true; skipped;)
             {
                 skipSpace();
 
-                if (startsWith ("<!--"))
-                {
-                    pos += 4;
-
-                    if (! skipPast ("-->"))
-                        return failed ("an unterminated comment");
-                }
-                else if (startsWith ("<?"))
-                {
-                    if (! skipPast ("?>"))
-                        return failed ("an unterminated processing instruction");
-                }
-                else
-                {
-                    return true;
-                }
+                if (! skipIgnoredMarkup (false, skipped))
+                    return false;
             }
+
+            return true;
         }
 
         std::string_view readName()
@@ -205,15 +220,15 @@ namespace
         /** The entity or character reference at pos (just after its '&'), appended decoded. */
         bool readReference (std::string& out)
         {
-            const auto end = text.find (';', pos);
+            // A reference is a few characters long; its end is looked for no further than that.
+            constexpr std::size_t longestReference = 12;
+            const auto length = text.substr (pos, longestReference + 1).find (';');
 
-            // No reference is longer than a character given in decimal with leading zeros can be
-            // made; a bound keeps the search from walking the rest of the text for each '&'.
-            if (end == std::string_view::npos || end - pos > 32)
+            if (length == std::string_view::npos)
                 return failed ("an unterminated entity reference");
 
-            const auto ref = text.substr (pos, end - pos);
-            pos = end + 1;
+            const auto ref = text.substr (pos, length);
+            pos += length + 1;
 
             static const std::pair<std::string_view, char> predefined[] = {
                 { "amp", '&' }, { "lt", '<' }, { "gt", '>' }, { "quot", '"' }, { "apos", '\'' }
@@ -395,25 +410,15 @@ namespace
                     return failed ("unclosed elements");
 
                 pos = next;
+                bool skipped = false;
 
-                if (startsWith ("<!--"))
-                {
-                    pos += 4;
+                if (! skipIgnoredMarkup (true, skipped))
+                    return false;
 
-                    if (! skipPast ("-->"))
-                        return failed ("an unterminated comment");
-                }
-                else if (startsWith ("<![CDATA["))
-                {
-                    if (! skipPast ("]]>"))
-                        return failed ("an unterminated CDATA section");
-                }
-                else if (startsWith ("<?"))
-                {
-                    if (! skipPast ("?>"))
-                        return failed ("an unterminated processing instruction");
-                }
-                else if (startsWith ("</"))
+                if (skipped)
+                    continue;
+
+                if (startsWith ("</"))
                 {
                     pos += 2;
                     const auto name = readName();
