@@ -90,21 +90,9 @@ int main (int argc, char** argv)
         if (std::strcmp (argv[i], "--rounds") == 0)
             rounds = std::max (2, std::atoi (argv[i + 1]));
 
-    const std::string binary = std::getenv ("TEMBREL_BINARY") != nullptr ? std::getenv ("TEMBREL_BINARY") : TEMBREL_BINARY;
-    auto xvfb = startXvfb();
-    auto jackd = startJack ("clip-memory-bench");
-
-    char homeTemplate[] = "/tmp/clip-memory-bench-home-XXXXXX";
-    const juce::File home (::mkdtemp (homeTemplate));
-    ::setenv ("TMPDIR", home.getFullPathName().toRawUTF8(), 1);
-    const auto log = home.getChildFile ("engine.log").getFullPathName().toStdString();
-    ChildProcess engine ({ binary, "-l", log }, home.getFullPathName().toStdString(), true);
-
-    if (! engine.waitForLine ("Initialization finished"))
-        return 1;
-
-    // Requests within the first 100 ms of the responder are discarded.
-    std::this_thread::sleep_for (std::chrono::milliseconds (300));
+    EngineWithDevice engine (std::getenv ("TEMBREL_BINARY") != nullptr ? std::getenv ("TEMBREL_BINARY") : TEMBREL_BINARY,
+                             "clip-memory-bench");
+    const juce::File home (engine.home);
     zmq::context_t context;
     auto requester = connectRequester (context, "tcp://127.0.0.1:5562", 120000);
 
@@ -140,11 +128,7 @@ int main (int argc, char** argv)
         figures.push_back ({ afterFirst, settledMegabytes (requester, engine.getPid()), seconds / (rounds - 1) });
     }
 
-    requestReply (requester, R"({"cmd":"quit"})");
-    engine.waitForExit();
-    terminate (jackd);
-    terminate (xvfb);
-    home.deleteRecursively();
+    engine.quit (requester);
 
     std::printf ("Resident memory of the engine after %d rounds of inserting a clip and clearing it, against after the first round; JACK dummy 48 kHz / 512\n", rounds);
     std::printf ("  (Standard MIDI Files of %zu and %zu bytes; the idle engine before the first round: %.1f MB)\n",

@@ -201,21 +201,8 @@ int main (int argc, char** argv)
         if (std::strcmp (argv[i], "--runs") == 0)
             runs = std::max (1, std::atoi (argv[i + 1]));
 
-    const std::string binary = std::getenv ("TEMBREL_BINARY") != nullptr ? std::getenv ("TEMBREL_BINARY") : TEMBREL_BINARY;
-    auto xvfb = startXvfb();
-    auto jackd = startJack ("large-content-bench");
-
-    char homeTemplate[] = "/tmp/large-content-bench-home-XXXXXX";
-    const juce::File home (::mkdtemp (homeTemplate));
-    ::setenv ("TMPDIR", home.getFullPathName().toRawUTF8(), 1);
-    const auto log = home.getChildFile ("engine.log").getFullPathName().toStdString();
-    ChildProcess engine ({ binary, "-l", log }, home.getFullPathName().toStdString(), true);
-
-    if (! engine.waitForLine ("Initialization finished"))
-        return 1;
-
-    // Requests within the first 100 ms of the responder are discarded.
-    std::this_thread::sleep_for (std::chrono::milliseconds (300));
+    EngineWithDevice engine (std::getenv ("TEMBREL_BINARY") != nullptr ? std::getenv ("TEMBREL_BINARY") : TEMBREL_BINARY,
+                             "large-content-bench");
     zmq::context_t context;
     auto requester = connectRequester (context, "tcp://127.0.0.1:5562", 600000);
 
@@ -223,10 +210,6 @@ int main (int argc, char** argv)
     const bool echoMet = measureEchoDuringInsertion (context, requester, runs);
     const bool refusalsMet = measureDeepClipStates (requester, runs);
 
-    requestReply (requester, R"({"cmd":"quit"})");
-    engine.waitForExit();
-    terminate (jackd);
-    terminate (xvfb);
-    home.deleteRecursively();
+    engine.quit (requester);
     return echoMet && refusalsMet ? 0 : 2;
 }

@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -47,6 +48,52 @@ void terminate (std::unique_ptr<ChildProcess>& child)
     stopChild (child->getPid(), SIGTERM);
     child->waitForExit();
     child.reset();
+}
+
+EngineWithDevice::EngineWithDevice (const std::string& binary, const std::string& purpose)
+{
+    xvfb = startXvfb();
+    jackd = startJack (purpose);
+
+    std::string folder = "/tmp/" + purpose + "-home-XXXXXX";
+
+    if (::mkdtemp (folder.data()) == nullptr)
+    {
+        std::fprintf (stderr, "No scratch folder\n");
+        std::exit (1);
+    }
+
+    home = folder;
+    ::setenv ("TMPDIR", home.c_str(), 1);
+
+    // The log goes to a file, so that nobody has to keep reading the engine's output.
+    engine = std::make_unique<ChildProcess> (std::vector<std::string> { binary, "-l", home + "/engine.log" }, home, true);
+
+    if (! engine->waitForLine ("Initialization finished"))
+    {
+        std::fprintf (stderr, "The engine did not start\n");
+        std::exit (1);
+    }
+
+    // Requests within the first 100 ms of the responder are discarded.
+    std::this_thread::sleep_for (std::chrono::milliseconds (300));
+}
+
+EngineWithDevice::~EngineWithDevice()
+{
+    engine.reset();
+    terminate (jackd);
+    terminate (xvfb);
+    std::error_code ignored;
+    std::filesystem::remove_all (home, ignored);
+}
+
+void EngineWithDevice::quit (zmq::socket_t& requester)
+{
+    zmq::message_t reply;
+    requester.send (zmq::str_buffer (R"({"cmd":"quit"})"), zmq::send_flags::none);
+    (void) requester.recv (reply, zmq::recv_flags::none);
+    engine->waitForExit();
 }
 
 } // namespace tembrel::bench
