@@ -299,6 +299,27 @@ namespace
             }
         }
 
+        /** Whether a "base64:" value, JUCE's byte count, a dot and the characters, holds no more
+            bytes than its characters can carry. JUCE's decoder makes a block of whatever size
+            the count says, up to 2 GB, and would take a negative count for nearly 2^64 bytes. */
+        bool checkBinaryValue (const std::string& value)
+        {
+            const auto dot = value.find ('.');
+
+            if (dot == std::string::npos)
+                return true;    // no binary value at all: JUCE's decoder refuses it, and it stays text
+
+            const auto count = std::string_view (value).substr (0, dot);
+            const auto carried = ((value.size() - dot - 1) * 6 + 7) / 8;
+
+            if (count.empty() || count.size() > 10
+                 || ! std::all_of (count.begin(), count.end(), [] (char c) { return c >= '0' && c <= '9'; })
+                 || std::stoull (std::string (count)) > carried)
+                return failed ("a binary attribute whose byte count does not match its data");
+
+            return true;
+        }
+
         /** Sets a property as JUCE's reader does: a "base64:" name whose value decodes gives a
             binary property under the rest of the name. */
         bool setAttribute (juce::ValueTree& tree, std::string_view name, const std::string& value)
@@ -309,6 +330,9 @@ namespace
             if (name.size() > base64Prefix.size() && name.substr (0, base64Prefix.size()) == base64Prefix)
             {
                 juce::MemoryBlock data;
+
+                if (! checkBinaryValue (value))
+                    return false;
 
                 if (data.fromBase64Encoding (juce::String::fromUTF8 (value.data(), (int) value.size())))
                 {

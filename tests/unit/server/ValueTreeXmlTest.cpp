@@ -95,6 +95,12 @@ namespace
         XmlCase { "nested65SelfClosing", nested ((size_t) RequestLimits::maximumNestingDepth, "<B/>"), false },
         XmlCase { "nested30000", nested (30000), false },
         XmlCase { "nested1000000", nested (1000000), false },
+        XmlCase { "binaryValueWithoutCount", "<A base64:b=\".AAA\"/>", false },
+        XmlCase { "binaryValueLongerThanItsData", "<A base64:b=\"4.AAAA\"/>", false },
+        XmlCase { "binaryValueOfNearly4GB", "<A base64:b=\"4294967295.A\"/>", false },
+        XmlCase { "binaryValueOfNegativeLength", "<A base64:b=\"-1.A\"/>", false },
+        XmlCase { "binaryValueAtItsLength", "<A base64:b=\"3.AAAA\"/>", true },
+        XmlCase { "base64NameWithoutBinaryValue", "<A base64:b=\"plain text\"/>", true },
         XmlCase { "attributesBeyondTheLimit", withAttributes (RequestLimits::maximumXmlAttributes + 1), false },
         XmlCase { "namesBeyondTheLimit", withDistinctTags (RequestLimits::maximumXmlNames), false }));
 
