@@ -139,11 +139,24 @@ void ResponderThread::serveOneRequest (zmq::socket_t& requestSocket, juce::uint3
     {
         reply = errorReply (ErrorCode::multipartRequest);
     }
-    else if (! longRequests.isBusy() && LongRequestRunner::isLongRequest (request.text))
+    else if (LongRequestRunner::isLongRequest (request.text))
     {
-        longRequests.start (std::move (request.envelope), std::move (request.text),
-                            [this] (const std::string& r) { return handleRequest (r); });
-        return;
+        // One that has just finished frees the runner first.
+        sendLongRequestReply (requestSocket);
+
+        if (! longRequests.isBusy())
+        {
+            longRequests.start (std::move (request.envelope), std::move (request.text),
+                                [this] (const std::string& r) { return handleRequest (r); });
+            return;
+        }
+
+        // A second bounce is never served here: on this thread it would keep every other client
+        // waiting for the whole render. A large insertion takes its turn here with the rest.
+        if (peekCommandName (request.text) == "bounce")
+            reply = errorReply (ErrorCode::bounceRunning);
+        else
+            reply = handleRequest (request.text);
     }
     else
     {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_audio_formats/juce_audio_formats.h>
+#include "daw/audiofiles/AudioFileReaders.h"
 
 #include <memory>
 
@@ -19,17 +19,5 @@ struct PlayableAudio
     juce::int64 lengthInSamples = 0;
     bool isProxy = false;
 };
-
-/** A reader of the file by the format its extension names, or else by the first format that reads
-    its content (an Ogg Vorbis file named .oga, say); null when none can. */
-std::unique_ptr<juce::AudioFormatReader> createAudioFileReader (juce::AudioFormatManager&, const juce::File&);
-
-/** A memory-mapped reader of a PCM WAV or AIFF file (nothing mapped yet), or null when the file is
-    neither or cannot be parsed. */
-std::unique_ptr<juce::MemoryMappedAudioFormatReader> createMappedReader (const juce::File&);
-
-/** True when every sample frame the reader announces is really in the file (a truncated file
-    announces more than it holds). Maps only the last frame. */
-bool holdsAllItsFrames (juce::MemoryMappedAudioFormatReader&);
 
 } // namespace daw

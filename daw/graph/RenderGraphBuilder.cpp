@@ -55,10 +55,25 @@ namespace
         return fade;
     }
 
-    /** The clip's sound from disk, its loop, gain, pan and fades; false when its file cannot be played. */
-    bool addWaveClipSource (RenderGraph::ClipSource& source, AudioClipBase& wave, Edit& edit, double sampleRate)
+    /** The clip's sound from disk, its loop, gain, pan and fades; false when its file cannot be
+        played, or (live playback) is not ready to play yet, which marks the graph as waiting. */
+    bool addWaveClipSource (RenderGraph::ClipSource& source, AudioClipBase& wave, Edit& edit,
+                            const RenderGraphOptions& options, RenderGraph& graph)
     {
-        auto playable = edit.engine.getAudioFileCache().getPlayable (wave.getSourceFile(), sampleRate);
+        const auto sampleRate = options.sampleRate;
+        auto& cache = edit.engine.getAudioFileCache();
+        std::shared_ptr<const PlayableAudio> playable;
+
+        if (options.waitForAudioFiles)
+        {
+            playable = cache.getPlayable (wave.getSourceFile(), sampleRate);
+        }
+        else
+        {
+            bool pending = false;
+            playable = cache.getPlayableIfReady (wave.getSourceFile(), sampleRate, pending);
+            graph.waitingForAudioFiles = graph.waitingForAudioFiles || pending;
+        }
 
         if (playable == nullptr)
             return false;
@@ -176,8 +191,10 @@ namespace
         return ordered;
     }
 
-    void addClipSources (RenderGraph::TrackNode& node, AudioTrack& track, Edit& edit, double sampleRate)
+    void addClipSources (RenderGraph::TrackNode& node, AudioTrack& track, Edit& edit,
+                         const RenderGraphOptions& options, RenderGraph& graph)
     {
+        const auto sampleRate = options.sampleRate;
         const auto& tempoMap = edit.tempoSequence.getInternalSequence();
 
         for (auto* clip : track.getClips())
@@ -198,7 +215,7 @@ namespace
             }
             else if (auto* wave = dynamic_cast<AudioClipBase*> (clip))
             {
-                if (! addWaveClipSource (source, *wave, edit, sampleRate))
+                if (! addWaveClipSource (source, *wave, edit, options, graph))
                     continue;
             }
             else
@@ -286,7 +303,7 @@ std::unique_ptr<RenderGraph> buildRenderGraph (Edit& edit, const RenderGraphOpti
             node.plugins = pluginsToRun (t->pluginList.getPlugins(), behaviour);
 
         if (node.playsOwnContent)
-            addClipSources (node, *t, edit, options.sampleRate);
+            addClipSources (node, *t, edit, options, *graph);
 
         node.liveMidi = t->getLiveMidiFifo();
         graph->nodes.push_back (std::move (node));

@@ -1,5 +1,6 @@
 #include "daw/model/SmartThumbnail.h"
 #include "daw/engine/Engine.h"
+#include "daw/audiofiles/AudioFileReaders.h"
 
 namespace daw
 {
@@ -7,6 +8,12 @@ namespace daw
 namespace
 {
     constexpr int samplesPerThumbnailSample = 512;
+
+    /** Another file at the same path (or the same file edited) is another waveform. */
+    juce::int64 hashOf (const juce::File& file)
+    {
+        return file.hashCode64() ^ file.getLastModificationTime().toMilliseconds() ^ (file.getSize() * 31);
+    }
 }
 
 SmartThumbnail::SmartThumbnail (Engine& engine, const AudioFile& audioFile, juce::Component& toRepaint, Edit*)
@@ -30,8 +37,13 @@ void SmartThumbnail::setNewFile (const AudioFile& audioFile)
 
     file = audioFile.getFile();
 
-    if (file.existsAsFile())
-        thumbnail.setSource (new juce::FileInputSource (file));
+    // Only a file that passed its first read (in the checker's child) is read for its waveform,
+    // by the engine's own reader of it (opened here from its header, with the length the check
+    // found), on the thumbnail cache's thread.
+    auto reader = audioFile.isValid() ? createAudioFileReader (file) : nullptr;
+
+    if (reader != nullptr)
+        thumbnail.setReader (reader.release(), hashOf (file));
     else
         thumbnail.clear();
 }

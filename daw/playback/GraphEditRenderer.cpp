@@ -37,7 +37,9 @@ void GraphEditRenderer::prepareToPlay (double newSampleRate, int maxBlockSize)
     options.sampleRate = newSampleRate;
     options.blockSize = juce::jmax (16, maxBlockSize);
     options.readLiveMidi = true;
+    options.waitForAudioFiles = false;
 
+    audioFilesFinishedAtBuild = edit.engine.getAudioFileCache().getNumFinished();
     graph = buildRenderGraph (edit, options);
 
     if (graph != nullptr)
@@ -54,6 +56,12 @@ void GraphEditRenderer::prepareToPlay (double newSampleRate, int maxBlockSize)
     scratch.setSize (2, options.blockSize);
     sampleRate = newSampleRate;
     expectedNextSample = -1;
+}
+
+bool GraphEditRenderer::isWaitingForReadyAudioFiles() const
+{
+    return graph != nullptr && graph->waitingForAudioFiles
+            && edit.engine.getAudioFileCache().getNumFinished() != audioFilesFinishedAtBuild;
 }
 
 int GraphEditRenderer::getNumStreamUnderruns() const noexcept

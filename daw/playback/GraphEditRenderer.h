@@ -23,6 +23,7 @@ public:
                        double liveMidiTime = -1.0) noexcept override;
     int getNumStreamUnderruns() const noexcept override;
     bool isCuedFor (const TransportControl&, double playStart) const override;
+    bool isWaitingForReadyAudioFiles() const override;
 
 private:
     Edit& edit;
@@ -32,6 +33,7 @@ private:
     juce::int64 expectedNextSample = -1;
     bool wasPlaying = false;
 
+    int audioFilesFinishedAtBuild = 0;
     double cuedTime = 0.0, cuedReturnTime = -1.0;
     bool hasWaveClips = false;
 
