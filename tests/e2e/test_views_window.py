@@ -275,12 +275,19 @@ def test_the_playhead_follows_playback_and_a_drag_moves_the_transport(jack_engin
 
     assert send(jack_engine, cmd="songPlay", start=0, end=20) == OK
     await_notification(subscriber, "playbackStarted", "song")
+    # Each screenshot shows the line at some moment while it is taken, which on a loaded machine
+    # can be long: the line moves at the transport's pace between the two, give or take a repaint.
+    first_asked = time.monotonic()
     _, before = playhead_x()
+    first_taken = time.monotonic()
     time.sleep(1.5)
+    second_asked = time.monotonic()
     _, after = playhead_x()
+    second_taken = time.monotonic()
     assert send(jack_engine, cmd="stop") == OK
     moved = (after - before) * view.seconds_per_pixel()
-    assert 0.7 < moved < 3.0, (before, after, moved)
+    least, most = second_asked - first_taken - 0.3, second_taken - first_asked + 0.3
+    assert least < moved < most, (before, after, moved, least, most)
 
     # Drag the line to three quarters of the lane; the transport follows and says so in its "time"
     # notifications, and the line stays where it was dropped.
