@@ -58,6 +58,22 @@ class InputFeed:
             channel = int(port.shortname.rsplit("_", 1)[-1]) - 1 if port.shortname[-1].isdigit() else 0
             self.client.connect(self.outputs[channel % len(self.outputs)], port)
 
+    def seconds_fed(self):
+        """The server's clock: how long the feed has run, in its frames."""
+        return self.frames_fed / self.sample_rate
+
+    def wait_until(self, seconds, timeout=60.0):
+        """Waits until the server's clock, not the wall clock, reads the given time: on a loaded
+        machine the dummy server's cycles fall behind the wall clock, and what the engine records
+        or stamps follows the server's clock."""
+        deadline = time.monotonic() + timeout
+        while self.seconds_fed() < seconds:
+            assert time.monotonic() < deadline, "the JACK server stopped running"
+            time.sleep(0.002)
+
+    def wait_for_seconds(self, seconds, timeout=60.0):
+        self.wait_until(self.seconds_fed() + seconds, timeout)
+
     def close(self):
         self.client.deactivate()
         self.client.close()

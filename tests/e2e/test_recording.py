@@ -7,7 +7,6 @@ import os
 import re
 import signal
 import subprocess
-import time
 
 import pytest
 
@@ -35,15 +34,13 @@ def test_a_listener_take_holds_the_fed_signal_without_a_gap(jack_engine, feed, p
     subscriber = jack_engine.subscriber()
     fed_before = feed.frames_fed
     xruns_before = feed.xruns
-    started = time.monotonic()
     reply = start_listener_recording(jack_engine, preroll)
     assert reply["startOffset"] == pytest.approx(start_offset, abs=1e-9)
     assert len(reply["files"]) == 2
     assert all(os.path.basename(f).startswith("_Listener Audio_Take_") for f in reply["files"])
 
-    time.sleep(preroll - start_offset + 1.5)
+    feed.wait_for_seconds(preroll - start_offset + 1.5)
     assert jack_engine.request('{"cmd":"stop"}') == OK
-    stopped = time.monotonic()
     fed_after = feed.frames_fed
     next_notification(subscriber, lambda m: m["msg"] == "recordingStopped" and m["context"] == "listener")
 
@@ -52,10 +49,10 @@ def test_a_listener_take_holds_the_fed_signal_without_a_gap(jack_engine, feed, p
         assert rate == feed.sample_rate
         first, skipped = fed_stretch(take, feed.xruns > xruns_before)
         # The take holds frames that were fed while the engine recorded, and about as many as
-        # the time from the punch-in to the stop (the pre-roll before it is not recorded), less
+        # were fed from the punch-in to the stop (the pre-roll before it is not recorded), less
         # the cycles an xrun took from the engine.
         assert (first - fed_before) % 65536 < (fed_after - fed_before)
-        expected = (stopped - started - (preroll - start_offset)) * rate
+        expected = fed_after - fed_before - (preroll - start_offset) * rate
         assert abs(len(take) + skipped - expected) < 0.25 * rate, (len(take), skipped, expected)
 
 
@@ -92,12 +89,13 @@ def test_song_midi_keeps_exactly_the_notes_played_inside_the_punch_range(jack_en
     # Beats 0 to 4 at the song's 120 bpm: two seconds from the recording's start.
     assert jack_engine.request('{"cmd":"songRecordMidi","track":0,"start":0,"end":4}') == OK
     next_notification(subscriber, lambda m: m["msg"] == "recordingStarted" and m["context"] == "song")
-    started = time.monotonic()
+    # Notes are sent by the server's clock, which the engine stamps them with.
+    started = feed.seconds_fed()
 
     def note(pitch, at, length):
-        time.sleep(max(0.0, started + at - time.monotonic()))
+        feed.wait_until(started + at)
         assert jack_engine.request(json.dumps({"cmd": "midi", "st": 144, "ch": 0, "d1": pitch, "d2": 100})) == OK
-        time.sleep(length)
+        feed.wait_until(started + at + length)
         assert jack_engine.request(json.dumps({"cmd": "midi", "st": 128, "ch": 0, "d1": pitch, "d2": 0})) == OK
 
     note(60, 0.5, 0.25)
@@ -141,7 +139,7 @@ def test_quitting_during_a_listener_recording_leaves_a_complete_take(jack_engine
     subscriber = jack_engine.subscriber()
     reply = start_listener_recording(jack_engine, 0)
     await_notification(subscriber, "recordingStarted", "listener")
-    time.sleep(1.5)
+    feed.wait_for_seconds(1.5)
     ending(jack_engine)
     next_notification(subscriber, lambda m: m["msg"] == "quitting")
     assert jack_engine.wait(timeout=20) == 0
@@ -159,7 +157,7 @@ def test_the_parent_ending_during_a_listener_recording_leaves_a_complete_take(st
             subscriber = engine.subscriber()
             reply = start_listener_recording(engine, 0)
             await_notification(subscriber, "recordingStarted", "listener")
-            time.sleep(1.5)
+            feeder.wait_for_seconds(1.5)
             parent.kill()
             parent.wait()
             # The watch looks every 5 s; the recording runs on until the engine quits.
@@ -178,7 +176,7 @@ def test_a_killed_engine_still_leaves_a_readable_take(jack_engine, feed):
     subscriber = jack_engine.subscriber()
     reply = start_listener_recording(jack_engine, 0)
     await_notification(subscriber, "recordingStarted", "listener")
-    time.sleep(2.0)
+    feed.wait_for_seconds(2.0)
     jack_engine.process.send_signal(signal.SIGKILL)
     jack_engine.wait(timeout=10)
     # The header is brought up to date every half second, so at most that much is not counted.
