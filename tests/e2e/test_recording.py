@@ -109,10 +109,11 @@ def test_song_midi_keeps_exactly_the_notes_played_inside_the_punch_range(jack_en
     # Beats with six decimals, like every other number of the notifications.
     assert re.fullmatch(r'\{"msg":"midiClip","clip":\[(\{"pos":\d+\.\d{6},"len":\d+\.\d{6},"f0":\d+,"vel":\d+\},?)+\]\}', text), text
     assert [n["f0"] for n in clip["clip"]] == [60, 62]
-    # Beats from the start of the punch range; the notification of the start reaches the test a
-    # little after the recording began, so the notes can only come later than asked, not earlier.
+    # Beats from the start of the punch range. The notification of the start is published when the
+    # transport is told to record, which on a loaded machine can be a few blocks before the first
+    # block it records, and a note reaches the engine a little after it is sent.
     for n, beat in zip(clip["clip"], [1.0, 2.0]):
-        assert beat - 0.05 <= n["pos"] <= beat + 0.3, clip
+        assert beat - 0.25 <= n["pos"] <= beat + 0.3, clip
         assert n["vel"] == 100
     stopped, _ = next_notification(subscriber, lambda m: m["msg"] == "recordingStopped")
     assert json.loads(stopped)["context"] == "song"
