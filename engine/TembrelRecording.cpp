@@ -103,7 +103,7 @@ std::string Tembrel::listenerRecord (const Position& preroll)
 
             files.push_back (file.getFullPathName());
             edit.lastRecording = { -1, track, 1, 0.0, 0.0, 0.0, file };
-            startOffset = -editToProtocolSeconds (instance->getPunchInTime());
+            startOffset = protocolToEditSeconds (0.0) - instance->getPunchInTime();   // how far before protocol 0 the take starts
         }
 
         const auto reply = listenerRecordReply (files, startOffset);
