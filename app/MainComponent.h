@@ -60,10 +60,6 @@ public:
     /** Shows each context's status in its label; may be called from any thread. */
     void playbackContextChanged() override;
 
-    /** The views of the song edit (inside the viewport) and of the listener edit. */
-    EditComponent* getSongView() const noexcept         { return songView.get(); }
-    EditComponent* getListenerView() const noexcept     { return listenerView.get(); }
-
     /** Sends one notification; safe from any thread. The text is built before the lock is taken. */
     bool publishText (const std::string& text, bool dontBlock = false);
 

@@ -72,7 +72,7 @@ void MainComponent::handlePlaybackStarted (EditWrapper& edit)
 {
     Tembrel::handlePlaybackStarted (edit);
 
-    const auto pos = edit.getTransport().getTimeWhenStarted() - leadInSeconds;
+    const auto pos = editToProtocolSeconds (edit.getTransport().getTimeWhenStarted());
     publishText (shortTimeNotification (engineClockSeconds(), pos));
     publishText (playbackStartedNotification (edit.name, pos));
     playButton.setButtonText ("Stop");
@@ -144,8 +144,8 @@ void MainComponent::publishTime()
         return;
 
     auto& song = songEdit->getTransport();
-    const auto songPos = song.getCurrentPosition().inSeconds() - leadInSeconds;
-    const auto listenerPos = listenerEdit->getTransport().getCurrentPosition().inSeconds() - leadInSeconds;
+    const auto songPos = editToProtocolSeconds (song.getCurrentPosition().inSeconds());
+    const auto listenerPos = editToProtocolSeconds (listenerEdit->getTransport().getCurrentPosition().inSeconds());
     const auto pos = song.isPlaying() ? songPos : listenerPos;
 
     publishText (fullTimeNotification (engineClockSeconds(), pos, songPos, listenerPos));

@@ -6,7 +6,7 @@
 #include "app/QuitOnSignals.h"
 #include "engine/DataFolder.h"
 #include "engine/synth/SoundfontPreload.h"
-#include "daw/devices/BoundedJackCall.h"
+#include "daw/daw.h"
 #include "platform/ParentChecker.h"
 #include "platform/ProcessId.h"
 

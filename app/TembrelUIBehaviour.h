@@ -1,6 +1,6 @@
 #pragma once
 
-#include "daw/engine/UIBehaviour.h"
+#include "daw/daw.h"
 
 class MainComponent;
 

@@ -38,7 +38,6 @@ struct ProjectItemID
     }
 
     int getProjectID() const noexcept   { return projectID; }
-    int getItemID() const noexcept      { return itemID; }
     bool isValid() const noexcept       { return itemID != 0; }
     juce::String toString() const       { return juce::String (projectID) + "_" + juce::String (itemID); }
 };

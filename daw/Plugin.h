@@ -49,7 +49,6 @@ public:
     virtual juce::String getPluginType() = 0;
     virtual juce::String getShortName (int /*suggestedLength*/)     { return getName(); }
     juce::String getSelectableDescription() override                 { return getName(); }
-    virtual juce::String getVendor()                                 { return "Tracktion"; }
 
     virtual void initialise (const PluginInitialisationInfo&) = 0;
     virtual void deinitialise() = 0;

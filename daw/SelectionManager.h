@@ -22,8 +22,6 @@ public:
 
     bool isSelected (const Selectable*) const;
     int getNumObjectsSelected() const             { return selected.size(); }
-    Selectable* getSelectedObject (int index) const { return selected[index]; }
-    const juce::Array<Selectable*>& getSelectedObjects() const { return selected; }
 
     Engine& engine;
 

@@ -30,6 +30,8 @@
 #include "daw/engine/Engine.h"
 #include "daw/engine/EngineBehaviour.h"
 #include "daw/engine/UIBehaviour.h"
+#include "daw/engine/ThreadPoolJobWithProgress.h"
+#include "daw/engine/RecordingThumbnailManager.h"
 
 // Tempo
 #include "daw/tempo/TempoMap.h"
@@ -48,6 +50,7 @@
 #include "daw/devices/InputDevice.h"
 #include "daw/devices/MidiInputDevice.h"
 #include "daw/devices/WaveInputDevice.h"
+#include "daw/devices/BoundedJackCall.h"
 
 // The edit model
 #include "daw/model/Edit.h"
@@ -66,5 +69,7 @@
 #include "daw/playback/TransportControl.h"
 #include "daw/playback/EditPlaybackContext.h"
 #include "daw/playback/InputDeviceInstance.h"
+#include "daw/playback/WaveInputDeviceInstance.h"
+#include "daw/graph/MidiEventList.h"
 #include "daw/render/Renderer.h"
 #include "daw/render/UnfinishedRenders.h"

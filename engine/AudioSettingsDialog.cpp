@@ -1,6 +1,6 @@
 #include "engine/AudioSettingsDialog.h"
 
-#include "daw/devices/DeviceManager.h"
+#include "daw/daw.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
 

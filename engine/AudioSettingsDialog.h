@@ -1,6 +1,6 @@
 #pragma once
 
-#include "daw/engine/Engine.h"
+#include "daw/daw.h"
 
 /** Opens the "Audio Settings" dialog (JUCE's device selector for the engine's device manager) and
     returns at once. The dialog is modal, owns its content and deletes itself when closed; choices

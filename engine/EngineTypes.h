@@ -38,5 +38,12 @@ namespace DevicesJsonParts
     constexpr bool noMidi = false;
 }
 
-/** Both edits place protocol time 0 at this edit time, leaving room for a recording pre-roll. */
+/** Both edits place protocol time 0 at this edit time, leaving room for a recording pre-roll.
+    Convert with protocolToEditSeconds and editToProtocolSeconds rather than adding it by hand. */
 constexpr double leadInSeconds = 4.0;
+
+/** The edit time of a time as requests and notifications count it. */
+constexpr double protocolToEditSeconds (double protocolSeconds) noexcept { return protocolSeconds + leadInSeconds; }
+
+/** The time requests and notifications give for an edit time: protocolToEditSeconds undone. */
+constexpr double editToProtocolSeconds (double editSeconds) noexcept { return editSeconds - leadInSeconds; }

@@ -5,7 +5,7 @@
 #include "engine/json/DeviceJson.h"
 #include "protocol/RequestValue.h"
 
-#include "daw/devices/DeviceManager.h"
+#include "daw/daw.h"
 
 #include <sstream>
 

@@ -7,10 +7,10 @@
 #include "engine/midi/FirstMidiChannel.h"
 #include "protocol/ErrorCodes.h"
 
-#include "daw/model/Edit.h"
+#include "daw/daw.h"
 
 /*  Clip insertion and clearing. Protocol time 0 is edit time leadInSeconds, so every clip starts
-    at its position + 4 s. Each operation checks what it can before it changes anything, so a
+    at protocolToEditSeconds of its position. Each operation checks what it can before it changes anything, so a
     refused request leaves the edit as it was. */
 
 namespace
@@ -92,7 +92,7 @@ bool Tembrel::insertListenerClip (TrackKind kind, const juce::File& audioFile, s
         if (track == nullptr)
             return false;
 
-        auto clip = insertAudioFileClip (*track, audioFile, position + leadInSeconds);
+        auto clip = insertAudioFileClip (*track, audioFile, protocolToEditSeconds (position));
 
         if (clip == nullptr)
             return false;
@@ -114,7 +114,7 @@ bool Tembrel::insertListenerClip (TrackKind kind, const juce::MidiFile& midiFile
         if (track == nullptr)
             return false;
 
-        const double editStart = position + leadInSeconds;
+        const double editStart = protocolToEditSeconds (position);
 
         // Track 0 of the file (its tempo map in a type 1 file) is never used; every other track
         // becomes one clip. All of them are checked first, so a file that cannot be placed whole
@@ -152,7 +152,7 @@ bool Tembrel::insertListenerClip (TrackKind kind, juce::MidiMessageSequence& seq
         if (track == nullptr)
             return false;
 
-        return insertListenerSequence (*track, kind, sequence, name, position + leadInSeconds);
+        return insertListenerSequence (*track, kind, sequence, name, protocolToEditSeconds (position));
     });
 }
 
@@ -162,7 +162,7 @@ bool Tembrel::insertListenerClip (TrackKind kind, const juce::ValueTree& clipSta
     {
         const juce::ScopedLock sl (listenerLock);
         auto* track = getListenerTrack (kind);
-        const double editStart = position + leadInSeconds;
+        const double editStart = protocolToEditSeconds (position);
 
         if (track == nullptr || ! canInsertClipState (clipState, editStart))
             return false;
@@ -181,7 +181,7 @@ juce::Result Tembrel::insertSongClip (TrackId trackId, const juce::File& audioFi
         if (track == nullptr)
             return errorResult (ErrorCode::badTrack);
 
-        auto clip = insertAudioFileClip (*track, audioFile, position + leadInSeconds);
+        auto clip = insertAudioFileClip (*track, audioFile, protocolToEditSeconds (position));
 
         if (clip == nullptr)
             return errorResult (ErrorCode::couldNotLoadAudioFile);
@@ -204,7 +204,7 @@ juce::Result Tembrel::insertSongClip (TrackId trackId, const juce::ValueTree& cl
         if (track == nullptr)
             return errorResult (ErrorCode::badTrack);
 
-        const double editStart = position + leadInSeconds;
+        const double editStart = protocolToEditSeconds (position);
         auto clip = canInsertClipState (clipState, editStart) ? insertClipState (*track, clipState, name, editStart, length)
                                                               : nullptr;
 
@@ -232,7 +232,7 @@ juce::Result Tembrel::insertSongClip (TrackId trackId, juce::MidiMessageSequence
         if (track == nullptr)
             return errorResult (ErrorCode::badTrack);
 
-        auto clip = insertMidiSequenceClip (*track, sequence, name, position + leadInSeconds, deleteExistingClips);
+        auto clip = insertMidiSequenceClip (*track, sequence, name, protocolToEditSeconds (position), deleteExistingClips);
 
         if (clip == nullptr)
             return errorResult (ErrorCode::couldNotInsertClip);

@@ -16,7 +16,10 @@ bool Tembrel::updateAudioDeviceList (bool)
 
 bool Tembrel::updateMidiDeviceList (bool force)
 {
-    const bool changed = deviceLists.updateMidi (getAudioDeviceManager());
+    // The one poll of the MIDI ports: the multitrack engine's inputs (new ports get a device, gone
+    // ones lose theirs) and the lists the "devices" reply shows.
+    const bool inputsChanged = engine->getDeviceManager().rescanMidiInputDevices();
+    const bool changed = deviceLists.updateMidi (getAudioDeviceManager()) || inputsChanged;
 
     if (changed || force)
     {

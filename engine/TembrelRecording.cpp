@@ -6,8 +6,7 @@
 #include "engine/recording/RecordingReplies.h"
 #include "engine/recording/TrackInputs.h"
 
-#include "daw/devices/MidiInputDevice.h"
-#include "daw/playback/WaveInputDeviceInstance.h"
+#include "daw/daw.h"
 
 #include <optional>
 
@@ -75,7 +74,7 @@ std::string Tembrel::listenerRecord (const Position& preroll)
         if (instances.empty())
             return errorReply (ErrorCode::noInput);
 
-        transport.position = leadInSeconds - p;
+        transport.position = protocolToEditSeconds (-p);
 
         if (auto* midiTrack = getListenerTrack (TrackKind::midi))
             clearTrackClips (*midiTrack);
@@ -88,7 +87,7 @@ std::string Tembrel::listenerRecord (const Position& preroll)
         edit.setRecordingPunchInOut (p > 0);
 
         if (p > 0)
-            transport.setLoopRange (daw::TimeRange::between (leadInSeconds, listenerPunchEnd));
+            transport.setLoopRange (daw::TimeRange::between (protocolToEditSeconds (0.0), listenerPunchEnd));
 
         transport.record (false, false);
 
@@ -104,7 +103,7 @@ std::string Tembrel::listenerRecord (const Position& preroll)
 
             files.push_back (file.getFullPathName());
             edit.lastRecording = { -1, track, 1, 0.0, 0.0, 0.0, file };
-            startOffset = leadInSeconds - instance->getPunchInTime();
+            startOffset = protocolToEditSeconds (0.0) - instance->getPunchInTime();   // how far before protocol 0 the take starts
         }
 
         const auto reply = listenerRecordReply (files, startOffset);
@@ -149,9 +148,9 @@ std::string Tembrel::songRecordMidi (TrackId trackId, const Position& start, con
             return errorReply (ErrorCode::noInput);
 
         auto tp = makeTempoPosition (start, edit);
-        advanceTempoPosition (tp, { leadInSeconds, TimeUnit::seconds });
+        tp.set (daw::TimePosition::fromSeconds (protocolToEditSeconds (tp.getTime().inSeconds())));
         const double d = tp.getTime().inSeconds();
-        const double f = toSeconds (end, edit) + leadInSeconds;
+        const double f = protocolToEditSeconds (toSeconds (end, edit));
         double g = d;
 
         // The pre-roll comes after the start of the punch range: the transport starts that much later.

@@ -4,8 +4,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "daw/model/EditUtilities.h"
-#include "daw/render/Renderer.h"
+#include "daw/daw.h"
 
 namespace
 {
@@ -31,7 +30,7 @@ bool Tembrel::renderSong (const juce::File& file)
 
     const juce::ScopedLock sl (songLock);
     auto& edit = *songEdit;
-    const auto end = edit.getLength().inSeconds() + leadInSeconds;
+    const auto end = protocolToEditSeconds (edit.getLength().inSeconds());
 
     for (auto* plugin : edit.getMasterPluginList())
         juce::Logger::writeToLog ("Master plugin: " + plugin->getName() + " " + plugin->getPluginType());
@@ -50,7 +49,7 @@ bool Tembrel::renderSong (const juce::File& file)
             tracksToRender.setBit (i);
     }
 
-    const auto rendered = daw::Renderer::renderToFile ("Bounce", file, edit, daw::TimeRange::between (leadInSeconds, end),
+    const auto rendered = daw::Renderer::renderToFile ("Bounce", file, edit, daw::TimeRange::between (protocolToEditSeconds (0.0), end),
                                                        tracksToRender, true, {}, true);
 
     // The renderer hands the song a playback context again; whether it keeps one is the

@@ -7,8 +7,7 @@
 #include "engine/synth/SoundfontSynth.h"
 #include "protocol/ErrorCodes.h"
 
-#include "daw/model/Edit.h"
-#include "daw/model/EditUtilities.h"
+#include "daw/daw.h"
 
 #include <optional>
 

@@ -169,7 +169,7 @@ void Tembrel::setPlaybackPosition (ContextId context, const Position& position)
             return;
 
         const double editSeconds = toEditSeconds (position, *edit);
-        juce::Logger::writeToLog ("setPlaybackPosition " + juce::String (position.toString()) + " = " + juce::String (editSeconds - leadInSeconds));
+        juce::Logger::writeToLog ("setPlaybackPosition " + juce::String (position.toString()) + " = " + juce::String (editToProtocolSeconds (editSeconds)));
         edit->getTransport().position = editSeconds;
     });
 }

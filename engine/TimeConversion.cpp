@@ -63,5 +63,5 @@ void advanceTempoPosition (daw::tempo::Sequence::Position& tempoPosition, const 
 
 double toEditSeconds (const Position& position, const daw::Edit& edit)
 {
-    return daw::holdToEditLimits (toSeconds (position, edit) + leadInSeconds);
+    return daw::holdToEditLimits (protocolToEditSeconds (toSeconds (position, edit)));
 }

@@ -1,5 +1,5 @@
 #include "app/views/MidiClipComponent.h"
-#include "daw/graph/MidiEventList.h"
+#include "daw/daw.h"
 
 void MidiClipComponent::paint (juce::Graphics& g)
 {

@@ -1,5 +1,5 @@
 #include "app/views/RecordingClipComponent.h"
-#include "daw/playback/WaveInputDeviceInstance.h"
+#include "daw/daw.h"
 
 RecordingClipComponent::RecordingClipComponent (daw::Track::Ptr t, EditViewState& vs)
     : track (std::move (t)), viewState (vs)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/views/EditViewState.h"
-#include "daw/engine/RecordingThumbnailManager.h"
+#include "daw/daw.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

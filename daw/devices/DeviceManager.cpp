@@ -27,12 +27,10 @@ DeviceManager::DeviceManager (PropertyStorage& storage)
     deviceManager.addChangeListener (this);
     deviceManager.addMidiInputDeviceCallback ({}, this);
     rescanMidiInputDevices();
-    startTimer (2000);
 }
 
 DeviceManager::~DeviceManager()
 {
-    stopTimer();
     recordingWriterThread.stopThread (2000);
     deviceManager.removeMidiInputDeviceCallback ({}, this);
     deviceManager.removeChangeListener (this);
@@ -229,11 +227,6 @@ void DeviceManager::setWaveInputPairStereo (int pairIndex, bool stereo)
     rebuildWaveInputsIfNeeded();
 }
 
-bool DeviceManager::isWaveInputPairStereo (int pairIndex) const
-{
-    return pairIndex >= 0 && stereoWaveInputPairs[pairIndex];
-}
-
 bool DeviceManager::isWaveInputChannelEnabled (int channelIndex) const
 {
     return channelIndex >= 0 && enabledWaveInputChannels[channelIndex];
@@ -390,11 +383,6 @@ void DeviceManager::changeListenerCallback (juce::ChangeBroadcaster*)
 {
     rebuildWaveInputsIfNeeded();
     sendChangeMessage();
-}
-
-void DeviceManager::timerCallback()
-{
-    rescanMidiInputDevices();
 }
 
 void DeviceManager::audioDeviceIOCallbackWithContext (const float* const* inputs, int numInputs,

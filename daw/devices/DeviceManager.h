@@ -30,8 +30,7 @@ class DeviceManager : public juce::ChangeBroadcaster,
                       public PluginDeviceAccess,
                       private juce::ChangeListener,
                       private juce::AudioIODeviceCallback,
-                      private juce::MidiInputCallback,
-                      private juce::Timer
+                      private juce::MidiInputCallback
 {
 public:
     /** Keeps its settings in the given store (the engine's) besides the settings file. */
@@ -64,7 +63,6 @@ public:
     //==============================================================================
     /** A file that also receives the device settings; none by default. */
     void setSettingsFile (const juce::File&);
-    juce::File getSettingsFile() const                     { return settingsFile; }
 
     /** Keeps the audio device setup and the enabled wave input channels in the engine's property
         storage (and in the settings file, when one is set). */
@@ -85,7 +83,6 @@ public:
     /** Channels 2n and 2n + 1 form one stereo input instead of two mono ones (pair n). Off by
         default; a change rebuilds the wave inputs. */
     void setWaveInputPairStereo (int pairIndex, bool stereo);
-    bool isWaveInputPairStereo (int pairIndex) const;
 
     //==============================================================================
     /** MIDI inputs: the physical ports first, then the virtual inputs. */
@@ -102,7 +99,8 @@ public:
     void setMidiInputLister (MidiInputLister);
 
     /** Re-reads the physical MIDI ports: new ones get a device, vanished ones lose theirs.
-        Devices of ports that remain are kept. Returns true when the list changed. */
+        Devices of ports that remain are kept. Returns true when the list changed. Nothing here
+        polls: the owner of the engine calls this whenever it looks at the MIDI ports. */
     bool rescanMidiInputDevices();
 
     /** Passes a message of a physical input on to every virtual input that accepts it. */
@@ -145,7 +143,6 @@ private:
     void rebuildWaveInputsIfNeeded();
 
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
-    void timerCallback() override;
 
     void audioDeviceIOCallbackWithContext (const float* const* inputs, int numInputs,
                                            float* const* outputs, int numOutputs, int numSamples,

@@ -18,11 +18,6 @@ VolumeAndPanPlugin* AudioTrack::getVolumePlugin() const
     return pluginList.findLastOfType<VolumeAndPanPlugin>();
 }
 
-LevelMeterPlugin* AudioTrack::getLevelMeterPlugin() const
-{
-    return pluginList.findLastOfType<LevelMeterPlugin>();
-}
-
 bool AudioTrack::isMuted (bool includeParents) const
 {
     if (Track::isMuted (false))

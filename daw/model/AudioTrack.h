@@ -28,7 +28,6 @@ public:
 
     /** The last volume-and-pan plugin of the list, or null. */
     VolumeAndPanPlugin* getVolumePlugin() const;
-    LevelMeterPlugin* getLevelMeterPlugin() const;
 
     bool isMuted (bool includeParents) const override;
 

@@ -68,20 +68,6 @@ void Clip::setEnd (TimePosition newEnd, bool)
     setPosition (pos);
 }
 
-void Clip::setLength (TimeDuration length, bool)
-{
-    auto pos = getPosition();
-    pos.time.end = pos.time.start + juce::jmax (0.0, length.inSeconds());
-    setPosition (pos);
-}
-
-void Clip::setOffset (TimeDuration offset)
-{
-    auto pos = getPosition();
-    pos.offset = offset.inSeconds();
-    setPosition (pos);
-}
-
 TimePosition Clip::getContentStartTime() const
 {
     const auto pos = getPosition();

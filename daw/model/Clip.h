@@ -43,8 +43,6 @@ public:
     void setPosition (ClipPosition);
     void setStart (TimePosition newStart, bool preserveSync, bool keepLength);
     void setEnd (TimePosition newEnd, bool preserveSync);
-    void setLength (TimeDuration, bool preserveSync);
-    void setOffset (TimeDuration);
 
     bool isMuted() const                       { return state.getProperty ("mute", false); }
     void setMuted (bool m)                     { state.setProperty ("mute", m, nullptr); }

@@ -57,7 +57,6 @@ public:
     };
 
     static constexpr double maximumLength = maximumEditLengthSeconds;
-    static TimePosition getMaximumEditEnd()     { return TimePosition::fromSeconds (maximumLength); }
 
     explicit Edit (const Options&);
     ~Edit() override;
@@ -72,7 +71,6 @@ public:
 
     juce::String getSelectableDescription() override    { return "Edit"; }
     juce::String getName() const                        { return {}; }
-    ProjectItemID getProjectItemID() const              { return projectItemID; }
     EditRole getEditRole() const                        { return role; }
     juce::File getEditFile() const                      { return editFileRetriever ? editFileRetriever() : juce::File(); }
 
@@ -125,8 +123,6 @@ public:
     juce::uint32 getChangeCount() const noexcept        { return changeCount.load(); }
 
     //==============================================================================
-    /** The track objects in tree order (top level only; this edit has no folders). */
-    const juce::ReferenceCountedArray<Track>& getTrackObjects() const  { return tracks; }
     Track* findTrackForState (const juce::ValueTree&) const;
     Track* findTrackForID (EditItemID) const;
 

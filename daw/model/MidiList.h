@@ -35,9 +35,7 @@ public:
     int getVelocity() const             { return state.getProperty ("v", 100); }
     BeatPosition getStartBeat() const   { return BeatPosition::fromBeats (state.getProperty ("b", 0.0)); }
     BeatDuration getLengthBeats() const { return BeatDuration::fromBeats (juce::jmax (0.0, (double) state.getProperty ("l", 0.0))); }
-    BeatPosition getEndBeat() const     { return getStartBeat() + getLengthBeats(); }
     int getColour() const               { return state.getProperty ("c", 0); }
-    bool isMute() const                 { return state.getProperty ("m", false); }
 
     juce::ValueTree state;
 };

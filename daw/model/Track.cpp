@@ -34,7 +34,6 @@ void Track::setMute (bool m)            { state.setProperty ("mute", m, nullptr)
 bool Track::isSolo (bool) const         { return state.getProperty ("solo", false); }
 void Track::setSolo (bool s)            { state.setProperty ("solo", s, nullptr); }
 bool Track::isSoloIsolate() const       { return state.getProperty ("soloIsolate", false); }
-void Track::setSoloIsolate (bool s)     { state.setProperty ("soloIsolate", s, nullptr); }
 
 juce::Colour Track::getColour() const
 {

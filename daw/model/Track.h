@@ -38,8 +38,6 @@ public:
     bool isMarkerTrack() const      { return state.hasType ("MARKERTRACK"); }
     bool isChordTrack() const       { return state.hasType ("CHORDTRACK"); }
     bool isMasterTrack() const      { return state.hasType ("MASTERTRACK"); }
-    bool isFolderTrack() const      { return state.hasType ("FOLDERTRACK"); }
-    bool isAutomationTrack() const  { return state.hasType ("AUTOMATIONTRACK"); }
 
     /** With includeParents, a muted folder or destination track mutes this one too. */
     virtual bool isMuted (bool includeParents) const;
@@ -47,7 +45,6 @@ public:
     virtual bool isSolo (bool includeParents) const;
     void setSolo (bool);
     bool isSoloIsolate() const;
-    void setSoloIsolate (bool);
 
     juce::Colour getColour() const;
     void setColour (juce::Colour);

@@ -47,7 +47,7 @@ EditPlaybackContext::~EditPlaybackContext()
         slot.store (nullptr);
 
     instances.clear();
-    swapRenderer ({});
+    renderers.install ({});   // out of the device's list: no block renders any more
 }
 
 double EditPlaybackContext::getTimelineRate() const noexcept
@@ -81,14 +81,15 @@ void EditPlaybackContext::swapRenderer (std::unique_ptr<EditRenderer> newRendere
     if (newRenderer != nullptr && getSampleRate() > 0)
         newRenderer->prepareToPlay (getSampleRate(), getBlockSize());
 
-    renderer.store (newRenderer.get());
-    blockGuard.waitForBlockToEnd();
-    ownedRenderer = std::move (newRenderer);   // the old one goes here, out of the audio thread's reach
+    publishedRenderer = newRenderer.get();
+    auto slot = std::make_unique<RendererSlot>();
+    slot->renderer = std::move (newRenderer);
+    renderers.publish (std::move (slot));   // the audio thread takes it at its next block
 }
 
 void EditPlaybackContext::allocateRenderer (bool alwaysReallocate)
 {
-    if (ownedRenderer != nullptr && ! alwaysReallocate)
+    if (publishedRenderer != nullptr && ! alwaysReallocate)
         return;
 
     rendererChangeCount = edit.getChangeCount();
@@ -102,13 +103,13 @@ void EditPlaybackContext::releaseRenderer()
 
 void EditPlaybackContext::ensureRendererCuedFor (double playStart)
 {
-    if (ownedRenderer != nullptr && ! ownedRenderer->isCuedFor (transport, playStart))
+    if (publishedRenderer != nullptr && ! publishedRenderer->isCuedFor (transport, playStart))
         allocateRenderer (true);
 }
 
 bool EditPlaybackContext::isRendererAllocated() const
 {
-    return ownedRenderer != nullptr;
+    return publishedRenderer != nullptr;
 }
 
 //==============================================================================
@@ -230,9 +231,11 @@ void EditPlaybackContext::changeListenerCallback (juce::ChangeBroadcaster*)
 
 void EditPlaybackContext::timerCallback()
 {
+    renderers.collectGarbage();   // the renderer the audio thread has moved on from
+
     // The renderer follows the edit: a change of tracks, clips, plugins or tempo rebuilds it, and
     // so does an audio file of a clip that has become ready to play.
-    if (ownedRenderer != nullptr && (edit.getChangeCount() != rendererChangeCount || ownedRenderer->isWaitingForReadyAudioFiles()))
+    if (publishedRenderer != nullptr && (edit.getChangeCount() != rendererChangeCount || publishedRenderer->isWaitingForReadyAudioFiles()))
         allocateRenderer (true);
     else
         // Audio clips read ahead from where the next play or loop will take them.
@@ -286,8 +289,12 @@ void EditPlaybackContext::prepareToPlay (double newSampleRate, int maxBlockSize)
     if (oldRate != getTimelineRate())
         playHead.setPosition (toSamples ((double) playHead.getPosition() / oldRate, getTimelineRate()));
 
-    if (ownedRenderer != nullptr)
-        ownedRenderer->prepareToPlay (newSampleRate, maxBlockSize);
+    // No block renders now, so the newest renderer can be made the one the audio thread plays:
+    // none prepared for another rate or a smaller block is left to it.
+    renderers.settle();
+
+    if (publishedRenderer != nullptr)
+        publishedRenderer->prepareToPlay (newSampleRate, maxBlockSize);
 
     for (auto& i : instances)
         if (auto* wave = dynamic_cast<WaveInputDeviceInstance*> (i.get()))
@@ -304,7 +311,8 @@ void EditPlaybackContext::processBlock (const float* const* inputs, int numInput
                                         float* const* outputs, int numOutputChannels, int numSamples) noexcept
 {
     const AudioBlockGuard::ScopedBlock inBlock (blockGuard);
-    auto* currentRenderer = renderer.load();
+    auto* slot = renderers.current();
+    auto* currentRenderer = slot != nullptr ? slot->renderer.get() : nullptr;
     bool played = false;
 
     // Live MIDI plays one block after it arrived, at the offset of its arrival.

@@ -5,6 +5,7 @@
 #include "daw/playback/DeviceBlockClock.h"
 #include "daw/playback/EditRenderer.h"
 #include "daw/playback/PlayHead.h"
+#include "daw/plugins/RealtimeSwap.h"
 
 #include <juce_events/juce_events.h>
 
@@ -64,7 +65,7 @@ public:
         (negative: for playing on as now). Message thread. */
     void ensureRendererCuedFor (double playStart);
     /** Read-ahead misses of the current renderer's wave clips (see EditRenderer). */
-    int getNumStreamUnderruns() const                       { return ownedRenderer != nullptr ? ownedRenderer->getNumStreamUnderruns() : 0; }
+    int getNumStreamUnderruns() const                       { return publishedRenderer != nullptr ? publishedRenderer->getNumStreamUnderruns() : 0; }
 
     //==============================================================================
     juce::Array<InputDeviceInstance*> getAllInputs() const;
@@ -100,8 +101,17 @@ private:
     AudioBlockGuard blockGuard;
     DeviceBlockClock blockClock;   // audio thread
 
-    std::atomic<EditRenderer*> renderer { nullptr };
-    std::unique_ptr<EditRenderer> ownedRenderer;
+    /** What the audio thread plays: a renderer, or none (so that "no renderer" can be published
+        like any other). */
+    struct RendererSlot
+    {
+        std::unique_ptr<EditRenderer> renderer;
+    };
+
+    // The message thread publishes each new renderer and never waits for the audio thread to take
+    // it; the replaced one comes back to the message thread to be deleted (timer, next publish).
+    RealtimeSwap<RendererSlot> renderers;
+    EditRenderer* publishedRenderer = nullptr;   // message thread: the newest published, owned by renderers
     juce::uint32 rendererChangeCount = 0;
 
     std::vector<std::unique_ptr<InputDeviceInstance>> instances;

@@ -38,7 +38,6 @@ public:
 
     juce::String getName() const override;
     juce::String getPluginType() override                   { return xmlTypeName; }
-    juce::String getVendor() override                       { return description.manufacturerName; }
 
     void initialise (const PluginInitialisationInfo&) override;
     void deinitialise() override;

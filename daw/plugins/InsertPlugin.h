@@ -36,7 +36,6 @@ public:
     juce::String getOutputDevice() const                    { return state["outputDevice"].toString(); }
     void setOutputDevice (const juce::String& d)            { state.setProperty ("outputDevice", d, nullptr); }
     juce::String getInputDevice() const                     { return state["inputDevice"].toString(); }
-    void setInputDevice (const juce::String& d)             { state.setProperty ("inputDevice", d, nullptr); }
 
     /** -500..500 ms. */
     const AutomatableParameter::Ptr manualAdjustMs;

@@ -44,12 +44,8 @@ public:
     /** How many channels the latest block had (at most maxChannels are measured). */
     int getNumChannelsMeasured() const;
 
-    /** Whether a meter view should also show the MIDI level ("showMidi"). */
-    bool isShowingMidi() const                              { return showMidi.getBool(); }
-    void setShowingMidi (bool shouldShow)                   { showMidi.set (shouldShow ? 1.0f : 0.0f); }
-
 private:
-    AtomicStateValue showMidi;
+    AtomicStateValue showMidi;   // "showMidi", kept in the plugin's state for the meter views
 
     std::array<std::atomic<float>, maxChannels> peaks {}, rmsLevels {};
     std::atomic<float> midiPeak { 0.0f };

@@ -47,11 +47,6 @@ EditItemID RackInstance::getRackTypeID() const
     return EditItemID::fromVar (state[rackTypeProperty]);
 }
 
-void RackInstance::setRackTypeID (EditItemID id)
-{
-    state.setProperty (rackTypeProperty, id.toString(), nullptr);
-}
-
 juce::ValueTree RackInstance::getRackState() const
 {
     return findRackState (racks, getRackTypeID());

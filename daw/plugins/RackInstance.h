@@ -45,7 +45,6 @@ public:
     void applyToBuffer (const PluginRenderContext&) override;
 
     EditItemID getRackTypeID() const;
-    void setRackTypeID (EditItemID);
 
     /** The rack's state in the edit; invalid when the rack type does not exist. */
     juce::ValueTree getRackState() const;

@@ -158,16 +158,6 @@ void RackRenderGraph::prepare (const PluginInitialisationInfo& info)
     prepared = true;
 }
 
-std::vector<Plugin*> RackRenderGraph::getProcessingOrder() const
-{
-    std::vector<Plugin*> result;
-
-    for (auto& node : nodes)
-        result.push_back (node.plugin.get());
-
-    return result;
-}
-
 void RackRenderGraph::addRoute (const Route& route, juce::AudioBuffer<float>& destAudio, MidiMessageArray& destMidi, int numSamples) noexcept
 {
     const bool fromRack = route.sourceNode == rackInputs;

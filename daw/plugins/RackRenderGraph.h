@@ -55,9 +55,6 @@ public:
         most getMaxBlockSize(); the outer context gives time, tempo and the aux buses. */
     void process (const PluginRenderContext& outer, int numSamples) noexcept;
 
-    /** The plugins in processing order. */
-    std::vector<Plugin*> getProcessingOrder() const;
-
 private:
     static constexpr int rackInputs = -1;    // a route's source: the rack's own inputs
 

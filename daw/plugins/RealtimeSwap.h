@@ -42,6 +42,19 @@ public:
         live = newObject.release();
     }
 
+    /** Only while no block renders: makes the newest published object the live one and deletes
+        the ones it replaces. */
+    void settle()
+    {
+        delete retired.exchange (nullptr);
+
+        if (auto* next = pending.exchange (nullptr))
+        {
+            delete live;
+            live = next;
+        }
+    }
+
     /** Message thread: deletes an object the audio thread has finished with. */
     void collectGarbage()                             { delete retired.exchange (nullptr); }
 

@@ -60,11 +60,6 @@ float VolumeAndPanPlugin::getPan() const
     return panParam->getCurrentValue();
 }
 
-void VolumeAndPanPlugin::setPanLaw (PanLaw law)
-{
-    panLawValue.set ((float) law);
-}
-
 PanLaw VolumeAndPanPlugin::getPanLaw() const
 {
     return static_cast<PanLaw> (panLawValue.getInt());

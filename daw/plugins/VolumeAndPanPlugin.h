@@ -40,7 +40,6 @@ public:
     void setPan (float pan);
     float getPan() const;
 
-    void setPanLaw (PanLaw);
     PanLaw getPanLaw() const;
 
     /** Changes the state only when the value differs, so re-applying a setting marks nothing. */

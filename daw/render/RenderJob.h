@@ -49,7 +49,6 @@ public:
 
     JobStatus runJob() override;
     float getCurrentTaskProgress() override    { return progress.load(); }
-    bool hasFinished() const noexcept          { return finished; }
 
     /** Why the target was not written; empty while running and after a complete render. */
     juce::String getFailure() const            { return failure; }

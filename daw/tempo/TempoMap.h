@@ -49,8 +49,6 @@ public:
         void add (TimeDuration d) noexcept                 { time += d.inSeconds(); }
 
         TimePosition getTime() const noexcept              { return TimePosition::fromSeconds (time); }
-        BeatPosition getBeats() const noexcept             { return BeatPosition::fromBeats (sequence->toBeats (time)); }
-        double getPPQTime() const noexcept                 { return sequence->toBeats (time); }
 
     private:
         const Sequence* sequence;

@@ -7,25 +7,12 @@ namespace daw
 double TempoSetting::getBpm() const           { return state.getProperty ("bpm", 120.0); }
 double TempoSetting::getCurve() const         { return state.getProperty ("curve", 0.0); }
 BeatPosition TempoSetting::getStartBeat() const { return BeatPosition::fromBeats (state.getProperty ("startBeat", 0.0)); }
-TimePosition TempoSetting::getStartTime() const { return sequence.toTime (getStartBeat()); }
 
 void TempoSetting::setBpm (double bpm)
 {
     auto snapshot = sequence.beginRemap();
     state.setProperty ("bpm", juce::jlimit (20.0, 300.0, bpm), nullptr);
     sequence.endRemap (*snapshot);
-}
-
-void TempoSetting::setCurve (double curve)
-{
-    auto snapshot = sequence.beginRemap();
-    state.setProperty ("curve", juce::jlimit (-1.0, 1.0, curve), nullptr);
-    sequence.endRemap (*snapshot);
-}
-
-void TempoSetting::setStartBeat (BeatPosition b)
-{
-    state.setProperty ("startBeat", b.inBeats(), nullptr);
 }
 
 //==============================================================================
@@ -224,7 +211,6 @@ const tempo::Sequence& TempoSequence::getInternalSequence() const
 
 TimePosition TempoSequence::toTime (BeatPosition b) const   { return getInternalSequence().toTime (b); }
 BeatPosition TempoSequence::toBeats (TimePosition t) const  { return getInternalSequence().toBeats (t); }
-double TempoSequence::getBpmAt (TimePosition t) const       { return getInternalSequence().getBpmAtTime (t.inSeconds()); }
 
 //==============================================================================
 std::unique_ptr<TempoSequence::RemapSnapshot> TempoSequence::beginRemap() const

@@ -19,14 +19,9 @@ public:
     double getBpm() const;
     double getCurve() const;
     BeatPosition getStartBeat() const;
-    TimePosition getStartTime() const;
 
     /** Held within 20..300 bpm; the edit's clips are remapped to keep their beat positions. */
     void setBpm (double bpm);
-    /** Held within -1..1; remaps like setBpm. */
-    void setCurve (double curve);
-    /** Moves the change without remapping the edit. */
-    void setStartBeat (BeatPosition);
 
     TempoSequence& sequence;
     juce::ValueTree state;
@@ -39,7 +34,6 @@ public:
     TimeSigSetting (TempoSequence& s, const juce::ValueTree& v) : sequence (s), state (v) {}
 
     int getNumerator() const      { return state.getProperty ("numerator", 4); }
-    int getDenominator() const    { return state.getProperty ("denominator", 4); }
     BeatPosition getStartBeat() const { return BeatPosition::fromBeats (state.getProperty ("startBeat", 0.0)); }
 
     TempoSequence& sequence;
@@ -70,7 +64,6 @@ public:
 
     TimePosition toTime (BeatPosition) const;
     BeatPosition toBeats (TimePosition) const;
-    double getBpmAt (TimePosition) const;
 
     /** The current map; the reference stays valid until the next change of the sequence. */
     const tempo::Sequence& getInternalSequence() const;

@@ -1,7 +1,6 @@
 #include "engine/clips/AudioFileClips.h"
 
-#include "daw/model/AudioFile.h"
-#include "daw/model/Edit.h"
+#include "daw/daw.h"
 
 namespace
 {

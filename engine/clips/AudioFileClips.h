@@ -1,7 +1,6 @@
 #pragma once
 
-#include "daw/model/AudioTrack.h"
-#include "daw/model/WaveAudioClip.h"
+#include "daw/daw.h"
 
 // Putting an audio file on a track as a wave clip. Message thread only.
 

@@ -1,6 +1,6 @@
 #include "engine/clips/EditSetupHelpers.h"
 
-#include "daw/model/EditUtilities.h"
+#include "daw/daw.h"
 
 namespace
 {

@@ -1,8 +1,6 @@
 #pragma once
 
-#include "daw/engine/Engine.h"
-#include "daw/model/AudioTrack.h"
-#include "daw/model/Edit.h"
+#include "daw/daw.h"
 
 #include <functional>
 

@@ -1,6 +1,6 @@
 #include "engine/clips/MidiSequenceClips.h"
 
-#include "daw/model/Edit.h"
+#include "daw/daw.h"
 
 bool canInsertClipAt (double editStart)
 {

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "daw/model/AudioTrack.h"
-#include "daw/model/MidiClip.h"
+#include "daw/daw.h"
 
 #include <string>
 

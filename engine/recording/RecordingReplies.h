@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/EngineTypes.h"
 #include "protocol/ErrorCodes.h"
 
 #include <juce_core/juce_core.h>
@@ -9,7 +10,7 @@
 #include <vector>
 
 /** The longest listener pre-roll, in seconds: the whole lead-in. */
-constexpr double maxListenerPrerollSeconds = 4.0;
+constexpr double maxListenerPrerollSeconds = leadInSeconds;
 
 /** The error code for a listener pre-roll in seconds, or none when it is accepted (0 to 4.0 s,
     both ends included). */

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "daw/engine/ThreadPoolJobWithProgress.h"
+#include "daw/daw.h"
 
 #include <juce_events/juce_events.h>
 

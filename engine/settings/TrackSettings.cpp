@@ -1,6 +1,6 @@
 #include "engine/settings/TrackSettings.h"
 
-#include "daw/plugins/VolumeAndPanPlugin.h"
+#include "daw/daw.h"
 
 namespace
 {

@@ -2,10 +2,7 @@
 
 #include "protocol/RequestValue.h"
 
-#include "daw/model/AudioTrack.h"
-#include "daw/plugins/CompressorPlugin.h"
-#include "daw/plugins/EqualiserPlugin.h"
-#include "daw/plugins/ReverbPlugin.h"
+#include "daw/daw.h"
 
 // Settings of a song track's fader and effects, applied from a request's settings object.
 // Every key is read only when its value is a number; other keys and kinds are skipped. Message

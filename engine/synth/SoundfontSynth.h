@@ -91,7 +91,6 @@ public:
     /** Switches FluidSynth's reverb and chorus (on by default) on or off from the next block.
         Any thread. */
     void setReverbAndChorus (bool on)                               { effectsWanted.store (on); }
-    bool getReverbAndChorus() const noexcept                        { return effectsWanted.load(); }
 
     /** Keeps a channel message (controller, program change, pitch bend, pressure) that the
         synthesiser is to hold from its next fresh start on, even when no graph plays it now: the

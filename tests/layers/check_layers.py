@@ -4,7 +4,8 @@
 The program's folders, top to bottom: app, server, engine, then protocol and daw side by side,
 then platform. Inside daw the same holds for its folders, top to bottom: render, playback, graph,
 model, engine, devices, plugins, audiofiles, recording, tempo, and the base files directly in daw/. daw/daw.h,
-the layer's one public face, may include all of them.
+the layer's one public face, may include all of them, and it is the only daw header a file outside daw/
+may include: what lies behind it may move without the engine or the app noticing.
 
 Usage: check_layers.py <source root>
 """
@@ -42,6 +43,8 @@ def problems(root):
             target = included.split("/")[0]
             if target in LAYERS and target != layer and LAYERS[target] >= LAYERS[layer]:
                 yield f"{relative}: includes {included}, but {target}/ is not below {layer}/"
+            if layer != "daw" and target == "daw" and included != DAW_FACE:
+                yield f"{relative}: includes {included}, but outside daw/ only {DAW_FACE} may be included"
             if layer == "daw" and target == "daw" and relative != DAW_FACE:
                 own, other = daw_folder(relative), daw_folder(included)
                 if other is not None and other != own and DAW_FOLDERS.get(other, 0) >= DAW_FOLDERS.get(own, 0):
@@ -53,7 +56,7 @@ def main():
     found = list(problems(root))
     for line in found:
         print(line)
-    print(f"{len(found)} include(s) pointing upwards")
+    print(f"{len(found)} include(s) pointing upwards or past {DAW_FACE}")
     return 1 if found else 0
 
 

@@ -32,7 +32,7 @@ namespace
 
     struct CommandRepliesTest : public ClipsFixture
     {
-        CommandRepliesTest() : files (juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("bad"))
+        CommandRepliesTest() : files (scratchFolder().getChildFile ("bad"))
         {
             good = writeSineWav (files.folder.getChildFile ("good.wav"), 0.25f, 1.0);
         }

@@ -54,7 +54,7 @@ TEST_F (RealMidiFilesTest, EveryFileInsertsIntoTheSongAndSounds)
             firstBeat = std::min (firstBeat, note->getStartBeat().inBeats());
 
         const auto startBeat = song().tempoSequence.toBeats (clip->getPosition().getStart()).inBeats() + firstBeat;
-        const auto firstNote = song().tempoSequence.toTime (daw::BeatPosition::fromBeats (startBeat)).inSeconds() - leadInSeconds;
+        const auto firstNote = editToProtocolSeconds (song().tempoSequence.toTime (daw::BeatPosition::fromBeats (startBeat)).inSeconds());
 
         if (firstNote > 60.0)
             continue;

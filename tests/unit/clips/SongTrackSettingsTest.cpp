@@ -31,7 +31,7 @@ namespace
     {
         void SetUp() override
         {
-            auto file = writeSineWav (juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("sine.wav"), 0.25f, 3.0);
+            auto file = writeSineWav (scratchFolder().getChildFile ("sine.wav"), 0.25f, 3.0);
             ASSERT_EQ (send (R"({"cmd":"insertSongClip","track":"a0","audioFile":")" + file.getFullPathName().toStdString() + "\"}"),
                        R"({"result": "ok"})");
             // The reverb passes the signal unchanged with wet 0 and dry 0.5.

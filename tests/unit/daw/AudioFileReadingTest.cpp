@@ -1,5 +1,6 @@
 #include "DawTestHelpers.h"
 #include "AudioFileMaker.h"
+#include "support/TestFolder.h"
 #include "daw/audiofiles/AudioFileCheck.h"
 #include "daw/audiofiles/RegularFile.h"
 #include "daw/engine/AudioFileCache.h"
@@ -20,18 +21,16 @@ namespace
     {
         AudioFileReadingFixture()
         {
-            dir.createDirectory();
             AudioFileCheck::forgetVerdicts();
         }
 
         ~AudioFileReadingFixture() override
         {
             AudioFileCheck::setCheckerProgramForTesting ({});
-            dir.deleteRecursively();
         }
 
-        juce::File dir { juce::File::getSpecialLocation (juce::File::tempDirectory)
-                             .getNonexistentChildFile ("audio_file_reading", "") };
+        tembrel::test::TestFolder scratch { "audio_file_reading" };
+        juce::File dir { scratch.get() };
     };
 
     juce::AudioBuffer<float> readAll (juce::AudioFormatReader& reader)

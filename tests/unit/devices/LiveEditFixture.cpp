@@ -34,12 +34,6 @@ LiveEditFixture::LiveEditFixture()
     ui = behaviour.get();
     engine = std::make_unique<daw::Engine> ("DeviceTests", std::move (behaviour));
 
-    // A name of its own per fixture: ctest runs these tests in several processes at once, and a
-    // name merely free at the moment of asking can be taken by another process before it is made.
-    folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                 .getChildFile ("devicetests-" + juce::Uuid().toString());
-    folder.createDirectory();
-
     const auto id = daw::ProjectItemID::createNewID (0);
     const auto editFile = folder.getChildFile ("listener");
     daw::Edit::Options options { *engine, daw::loadEditFromFile (*engine, juce::File(), id), id,
@@ -52,7 +46,6 @@ LiveEditFixture::~LiveEditFixture()
 {
     edit.reset();
     engine.reset();
-    folder.deleteRecursively();
 }
 
 void LiveEditFixture::openDevice (int numInputs, double sampleRate, int blockSize)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DeviceTestSupport.h"
+#include "support/TestFolder.h"
 
 #include "daw/daw.h"
 #include "daw/playback/EditPlaybackContext.h"
@@ -60,7 +61,8 @@ namespace devicetests
         std::unique_ptr<daw::Engine> engine;
         std::unique_ptr<daw::Edit> edit;
         daw::TestAudioIODevice* device = nullptr;
-        juce::File folder;
+        tembrel::test::TestFolder scratch { "devicetests" };
+        juce::File folder { scratch.get() };
         juce::AudioBuffer<float> lastOutput;
         std::vector<float> output;
     };

@@ -1,6 +1,8 @@
 #include "AudioThreadChecks.h"
 #include "LiveEditFixture.h"
 
+#include <thread>
+
 using devicetests::LiveEditFixture;
 using devicetests::pumpMessages;
 
@@ -18,6 +20,38 @@ namespace
         void SetUp() override   { openDevice (2); }
 
         double playHeadSeconds()  { return context()->samplesToSeconds (context()->getPlayHead().getPosition()); }
+    };
+
+    /** Stays inside its block while held (3 s at most, so that a test which waits for the block
+        fails instead of hanging), and adds 0.25 to every sample. */
+    class HoldingPlugin : public daw::Plugin
+    {
+    public:
+        explicit HoldingPlugin (const daw::PluginCreationInfo& info) : daw::Plugin (info) {}
+
+        juce::String getName() const override          { return "Holding"; }
+        juce::String getPluginType() override           { return "holding"; }
+        void initialise (const daw::PluginInitialisationInfo&) override {}
+        void deinitialise() override {}
+
+        void applyToBuffer (const daw::PluginRenderContext& c) override
+        {
+            inside = true;
+            const auto giveUp = juce::Time::getMillisecondCounterHiRes() + 3000.0;
+
+            while (hold && juce::Time::getMillisecondCounterHiRes() < giveUp)
+                std::this_thread::yield();
+
+            c.destBuffer->applyGain (0.0f);
+
+            for (int ch = 0; ch < c.destBuffer->getNumChannels(); ++ch)
+                for (int i = 0; i < c.bufferNumSamples; ++i)
+                    c.destBuffer->addSample (ch, c.bufferStartSample + i, 0.25f);
+
+            inside = false;
+        }
+
+        std::atomic<bool> hold { false }, inside { false };
     };
 }
 
@@ -234,4 +268,55 @@ TEST_F (LiveEditFixture, APositionSetBeforeAnyDeviceRunsSurvivesTheDevicesRate)
     t.play (false);
     run (9600);
     EXPECT_DOUBLE_EQ (context()->samplesToSeconds (context()->getPlayHead().getPosition()), 2.1);
+}
+
+TEST_F (TransportTest, ANewRendererReachesTheAudioThreadWithoutTheMessageThreadWaitingForItsBlock)
+{
+    auto* holding = new HoldingPlugin ({ edit.get(), juce::ValueTree ("PLUGIN"), true });
+    track (0).pluginList.insertPlugin (holding, 0, nullptr);
+    transport().play (false);
+    auto* ctx = context();
+    ctx->allocateRenderer (true);
+
+    juce::AudioBuffer<float> in (2, 480), out (2, 480);
+    in.clear();
+    auto block = [&]
+    {
+        out.clear();
+        audiothreadchecks::ScopedAudioThread flag;
+        ctx->processBlock (in.getArrayOfReadPointers(), 2, out.getArrayOfWritePointers(), 2, 480);
+    };
+
+    audiothreadchecks::reset();
+    holding->hold = true;
+    std::thread audio (block);
+
+    const auto deadline = juce::Time::getMillisecondCounterHiRes() + 2000.0;
+    while (! holding->inside && juce::Time::getMillisecondCounterHiRes() < deadline)
+        std::this_thread::yield();
+
+    ASSERT_TRUE (holding->inside);
+    ctx->allocateRenderer (true);
+    EXPECT_TRUE (holding->inside);   // back while the audio thread is still in its block
+    holding->hold = false;
+    audio.join();
+
+    // The next blocks play the new renderer; the one before is deleted here, not there.
+    for (int i = 0; i < 10; ++i)
+    {
+        block();
+        pumpMessages (5);
+    }
+
+    EXPECT_GT (out.getMagnitude (0, 480), 0.1f);
+    ctx->releaseRenderer();
+    EXPECT_FALSE (ctx->isRendererAllocated());
+    block();
+    EXPECT_EQ (out.getMagnitude (0, 480), 0.0f);   // silent once no renderer is published
+    pumpMessages (60);
+
+    EXPECT_EQ (audiothreadchecks::get().allocations, 0);
+    EXPECT_EQ (audiothreadchecks::get().locks, 0);
+    EXPECT_EQ (audiothreadchecks::get().deletions, 0);
+    transport().stop (false, false);
 }

@@ -1,5 +1,7 @@
 #include "FacadeFixture.h"
 
+#include "daw/daw.h"
+
 using namespace facadetests;
 
 namespace
@@ -55,4 +57,31 @@ TEST_F (DevicesTest, MidiListsReportOnlyChanges)
     EXPECT_FALSE (facade->updateMidiDeviceList (true));
     EXPECT_TRUE (log.getLines().contains ("MIDI inputs updated"));
     EXPECT_TRUE (log.getLines().contains ("MIDI device list changed"));
+}
+
+TEST_F (DevicesTest, TheMidiPollFindsNewPortsAndDropsGoneOnes)
+{
+    auto& devices = facade->getEngine().getDeviceManager();
+    auto ports = std::make_shared<juce::Array<juce::MidiDeviceInfo>>();
+    devices.setMidiInputLister ([ports] { return *ports; });
+    const int before = devices.getNumMidiInDevices();
+
+    auto named = [&devices] (const juce::String& name)
+    {
+        for (int i = 0; i < devices.getNumMidiInDevices(); ++i)
+            if (devices.getMidiInDevice (i)->getName() == name)
+                return true;
+
+        return false;
+    };
+
+    ports->add (juce::MidiDeviceInfo ("Keys", "id-keys"));
+    facade->timerCallback (Tembrel::midiDeviceTimerId);
+    EXPECT_EQ (devices.getNumMidiInDevices(), before + 1);
+    EXPECT_TRUE (named ("Keys"));
+
+    ports->clear();
+    facade->timerCallback (Tembrel::midiDeviceTimerId);
+    EXPECT_EQ (devices.getNumMidiInDevices(), before);
+    EXPECT_FALSE (named ("Keys"));
 }

@@ -17,14 +17,11 @@ FacadeFixture::FacadeFixture()
 FacadeFixture::~FacadeFixture()
 {
     facade.reset();
-    scratch.getFile().deleteRecursively();
 }
 
 juce::File FacadeFixture::scratchFolder()
 {
-    const auto folder = scratch.getFile();
-    folder.createDirectory();
-    return folder;
+    return scratch.get();
 }
 
 void FacadeFixture::openTestDevice (double sampleRate, int blockSize)

@@ -2,6 +2,7 @@
 
 #include "engine/Tembrel.h"
 #include "support/LogCapture.h"
+#include "support/TestFolder.h"
 
 #include "support/TestAudioDeviceType.h"
 
@@ -80,7 +81,7 @@ namespace facadetests
         std::vector<float> output;
 
     private:
-        juce::TemporaryFile scratch;
+        tembrel::test::TestFolder scratch { "tembrel-facade-test" };
     };
 
     /** Names of the edit's audio tracks, top to bottom. */

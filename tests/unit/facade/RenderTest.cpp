@@ -57,11 +57,9 @@ namespace
             facade = std::make_unique<CountingFacade> (ui);
             openTestDevice (rate, 480);
             useTinySoundFont (facade->song());
-            folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("bounces").getNonexistentSibling();
+            folder = scratchFolder().getChildFile ("bounces");
             ASSERT_TRUE (folder.createDirectory());
         }
-
-        void TearDown() override    { folder.deleteRecursively(); }
 
         /** A MIDI clip on the song's first MIDI track (or another) over [start, end) protocol
             seconds, playing the notes (key, protocol start second, length in seconds) at 120 bpm,

@@ -110,3 +110,15 @@ TEST_F (TimeConversionTest, RequestedPositionsBecomeEditTimesHeldToTheEditsLimit
     EXPECT_DOUBLE_EQ (toEditSeconds (at (1e308, TimeUnit::beats), listener()), limit);
     EXPECT_DOUBLE_EQ (toEditSeconds (at (-1e308, TimeUnit::beats), listener()), -limit);
 }
+
+TEST (LeadIn, ProtocolAndEditTimesConvertBothWays)
+{
+    struct Case { double protocolSeconds; double editSeconds; };
+    const Case cases[] = { { 0.0, 4.0 }, { -4.0, 0.0 }, { -5.0, -1.0 }, { 1.5, 5.5 }, { 3600.0, 3604.0 } };
+
+    for (auto& c : cases)
+    {
+        EXPECT_DOUBLE_EQ (protocolToEditSeconds (c.protocolSeconds), c.editSeconds) << c.protocolSeconds;
+        EXPECT_DOUBLE_EQ (editToProtocolSeconds (c.editSeconds), c.protocolSeconds) << c.editSeconds;
+    }
+}
