@@ -272,12 +272,16 @@ def test_the_bounce_equals_the_live_output_of_the_same_range(jack_engine, jack_s
     capture = OutputCapture(jack_server)
     try:
         # Recording from before the request, so that a recorder starting late on a busy machine
-        # cannot miss the song's beginning; it ends once the range has played out.
-        capture.start()
-        assert jack_engine.request(json.dumps({"cmd": "songPlay", "start": 0, "end": song_seconds + 0.5})) == OK
-        await_notification(subscriber, "playbackStarted", "song")
-        await_notification(subscriber, "playbackStopped", "song", timeout=song_seconds + 20)
-        live = capture.stop()
+        # cannot miss the song's beginning; it ends once the range has played out. A take in which
+        # the device's time was interrupted (a loaded machine) is no copy of the range: play again.
+        for _ in range(3):
+            capture.start()
+            assert jack_engine.request(json.dumps({"cmd": "songPlay", "start": 0, "end": song_seconds + 0.5})) == OK
+            await_notification(subscriber, "playbackStarted", "song")
+            await_notification(subscriber, "playbackStopped", "song", timeout=song_seconds + 20)
+            live = capture.stop()
+            if not capture.interrupted:
+                break
     finally:
         capture.close()
 
