@@ -1,5 +1,4 @@
 #include "daw/engine/AudioFileCache.h"
-#include "daw/engine/AudioProxyWriter.h"
 #include "platform/ProcessId.h"
 
 namespace daw
@@ -7,27 +6,64 @@ namespace daw
 
 namespace
 {
-    bool sameRate (double a, double b)   { return std::abs (a - b) < 1.0e-6; }
+    /** Proxies are made two at a time, below the priority of anything that plays. */
+    constexpr int numProxyMakers = 2;
 
-    /** Changes whenever the file is replaced or edited. */
-    juce::String fileIdentity (const juce::File& file)
+    juce::String legalPart (const juce::File& file)
     {
-        return file.getFullPathName() + "|" + juce::String (file.getSize()) + "|"
-             + juce::String (file.getLastModificationTime().toMilliseconds());
+        return file.getFileNameWithoutExtension()
+                   .retainCharacters ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_-")
+                   .substring (0, 40);
     }
 }
 
+//==============================================================================
+class AudioFileCache::ProxyJob : public juce::ThreadPoolJob
+{
+public:
+    ProxyJob (juce::AudioFormatManager& fm, std::shared_ptr<StretchedProxy> p)
+        : juce::ThreadPoolJob ("stretched proxy"), formatManager (fm), proxy (std::move (p))
+    {
+    }
+
+    JobStatus runJob() override
+    {
+        const bool made = writeStretchedProxy (proxy->recipe, createAudioFileReader (formatManager, proxy->recipe.source),
+                                               proxy->file, [this] { return shouldExit(); });
+
+        if (! made && ! shouldExit())
+            juce::Logger::writeToLog ("Could not make the stretched proxy of " + proxy->recipe.source.getFullPathName());
+
+        proxy->finish (made);
+        return jobHasFinished;
+    }
+
+private:
+    juce::AudioFormatManager& formatManager;
+    std::shared_ptr<StretchedProxy> proxy;
+};
+
+//==============================================================================
 AudioFileCache::AudioFileCache (juce::AudioFormatManager& fm, const juce::File& parentFolder)
     : formatManager (fm),
       // One folder per cache: engines in other processes (or this one) never read or delete a
       // proxy that this one writes.
       proxyFolder (parentFolder.getChildFile ("proxies_" + juce::String ((juce::int64) platform::getOwnProcessId())
-                                              + "_" + juce::String (nextCacheNumber())))
+                                              + "_" + juce::String (nextCacheNumber()))),
+      proxyMakers (numProxyMakers, 0, juce::Thread::Priority::low)
 {
 }
 
 AudioFileCache::~AudioFileCache()
 {
+    // A proxy being made stops at its next piece and leaves no file.
+    proxyMakers.removeAllJobs (true, 30000);
+
+    // Those that never started are finished as failed, so that nothing waits for them.
+    for (auto& [recipe, proxy] : proxies)
+        if (! proxy.making->isFinished())
+            proxy.making->finish (false);
+
     proxyFolder.deleteRecursively();
 }
 
@@ -37,70 +73,77 @@ int AudioFileCache::nextCacheNumber()
     return ++number;
 }
 
-juce::File AudioFileCache::getProxyFile (const juce::File& file, double sampleRate) const
+juce::String AudioFileCache::fileIdentity (const juce::File& file)
 {
-    const auto hash = juce::String::toHexString (fileIdentity (file).hashCode64());
-    return proxyFolder.getChildFile ("proxy_" + file.getFileNameWithoutExtension().retainCharacters (
-                                         "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_-").substring (0, 40)
-                                     + "_" + hash + "_" + juce::String ((int) std::lround (sampleRate)) + ".wav");
+    return file.getFullPathName() + "|" + juce::String (file.getSize()) + "|"
+         + juce::String (file.getLastModificationTime().toMilliseconds());
 }
 
-std::shared_ptr<const PlayableAudio> AudioFileCache::getPlayable (const juce::File& file, double sampleRate)
+std::shared_ptr<const PlayableAudio> AudioFileCache::getPlayable (const juce::File& file)
 {
-    if (sampleRate <= 0 || ! file.existsAsFile())
+    if (! file.existsAsFile())
         return {};
 
-    const auto key = std::make_pair (fileIdentity (file), sampleRate);
+    const auto key = fileIdentity (file);
     const juce::ScopedLock sl (lock);
 
     if (auto existing = entries[key].lock())
         return existing;
 
-    auto playable = makePlayable (file, sampleRate);
+    auto playable = describe (file);
     entries[key] = playable;
     return playable;
 }
 
-std::shared_ptr<const PlayableAudio> AudioFileCache::describe (const juce::File& played, const juce::File& source, bool isProxy)
+std::shared_ptr<const PlayableAudio> AudioFileCache::describe (const juce::File& file)
 {
-    auto reader = createMappedReader (played);
-
-    if (reader == nullptr || ! holdsAllItsFrames (*reader))
-        return {};
-
-    auto result = std::make_shared<PlayableAudio>();
-    result->file = played;
-    result->source = source;
-    result->sampleRate = reader->sampleRate;
-    result->numChannels = (int) reader->numChannels;
-    result->lengthInSamples = reader->lengthInSamples;
-    result->isProxy = isProxy;
-    return result;
-}
-
-std::shared_ptr<const PlayableAudio> AudioFileCache::makePlayable (const juce::File& file, double sampleRate)
-{
-    // A PCM WAV or AIFF at the device rate plays as it is.
+    // A WAV or AIFF whose data ends before the frames its header announces was cut short.
     if (auto mapped = createMappedReader (file))
-    {
         if (! holdsAllItsFrames (*mapped))
             return {};
-
-        if (sameRate (mapped->sampleRate, sampleRate))
-            return describe (file, file, false);
-    }
 
     auto reader = createAudioFileReader (formatManager, file);
 
     if (reader == nullptr || reader->sampleRate <= 0 || reader->numChannels == 0 || reader->lengthInSamples <= 0)
         return {};
 
-    const auto proxy = getProxyFile (file, sampleRate);
+    auto result = std::make_shared<PlayableAudio>();
+    result->file = file;
+    result->source = file;
+    result->sampleRate = reader->sampleRate;
+    result->numChannels = (int) reader->numChannels;
+    result->lengthInSamples = reader->lengthInSamples;
+    return result;
+}
 
-    if (! writeAudioProxy (*reader, proxy, sampleRate))
-        return {};
+juce::File AudioFileCache::getProxyFile (const StretchRecipe& recipe) const
+{
+    const auto hash = juce::String::toHexString (recipe.describe().hashCode64());
+    return proxyFolder.getChildFile ("stretched_" + legalPart (recipe.source) + "_" + hash + ".wav");
+}
 
-    return describe (proxy, file, true);
+std::shared_ptr<const PlayableAudio> AudioFileCache::getStretchedProxy (const StretchRecipe& recipe)
+{
+    const auto key = recipe.describe();
+    const juce::ScopedLock sl (lock);
+
+    if (auto found = proxies.find (key); found != proxies.end())
+        return found->second.playable;
+
+    auto proxy = std::make_shared<StretchedProxy> (recipe, getProxyFile (recipe));
+
+    auto playable = std::make_shared<PlayableAudio>();
+    playable->file = proxy->file;
+    playable->source = recipe.source;
+    playable->sampleRate = recipe.sampleRate;
+    playable->numChannels = recipe.numChannels;
+    playable->lengthInSamples = recipe.outputLength;
+    playable->isProxy = true;
+    playable->proxy = proxy;
+
+    proxyMakers.addJob (new ProxyJob (formatManager, proxy), true);
+    proxies[key] = { proxy, playable };
+    return playable;
 }
 
 } // namespace daw

@@ -9,34 +9,53 @@
 namespace daw
 {
 
-/** Finds, for an audio file and a device rate, the file a clip plays from disk: the source itself
-    when it is a PCM WAV or AIFF at that rate, otherwise a proxy WAV (read memory-mapped) made once
-    in the engine's temporary folder (compressed formats, other rates). Nothing is decoded into
-    memory whole. Used on the message thread and by offline renders, never by the audio thread. */
+/** Finds what a clip plays: its own audio file, described once (any format the engine reads; the
+    clip decodes and converts it to the device rate as it plays, so nothing is copied), or a
+    time-stretched proxy of it, made on threads of the cache's own in a folder of its own inside
+    the engine's temporary folder and kept until the cache goes. Used on the message thread and by
+    offline renders, never by the audio thread. */
 class AudioFileCache
 {
 public:
     /** Proxies go into a folder of this cache's own inside the given one. */
     AudioFileCache (juce::AudioFormatManager&, const juce::File& parentFolder);
-    /** Deletes the proxies this cache made. */
+    /** Stops the proxies being made and deletes the ones made. */
     ~AudioFileCache();
 
-    /** What to play for the file at the rate; null when it cannot be read. May take a while the
-        first time a proxy is needed (it is written then). */
-    std::shared_ptr<const PlayableAudio> getPlayable (const juce::File&, double sampleRate);
+    /** The file as clips play it; null when it cannot be read as audio. */
+    std::shared_ptr<const PlayableAudio> getPlayable (const juce::File&);
 
-    /** Where the proxy of the file at the rate lives (made or not). */
-    juce::File getProxyFile (const juce::File&, double sampleRate) const;
+    /** The proxy of the recipe: the same one for every request of the same recipe, started on the
+        cache's threads the first time. Its `proxy` says when the file is there. */
+    std::shared_ptr<const PlayableAudio> getStretchedProxy (const StretchRecipe&);
+
+    /** Where the proxy of the recipe lives (made or not). */
+    juce::File getProxyFile (const StretchRecipe&) const;
+
+    juce::AudioFormatManager& getFormatManager() const noexcept   { return formatManager; }
+
+    /** Changes whenever the file is replaced or edited. */
+    static juce::String fileIdentity (const juce::File&);
 
 private:
+    class ProxyJob;
+
     juce::AudioFormatManager& formatManager;
     juce::File proxyFolder;
     juce::CriticalSection lock;
-    std::map<std::pair<juce::String, double>, std::weak_ptr<const PlayableAudio>> entries;
+    std::map<juce::String, std::weak_ptr<const PlayableAudio>> entries;
+
+    struct Proxy
+    {
+        std::shared_ptr<StretchedProxy> making;
+        std::shared_ptr<const PlayableAudio> playable;
+    };
+
+    std::map<juce::String, Proxy> proxies;      // by recipe
+    juce::ThreadPool proxyMakers;
 
     static int nextCacheNumber();
-    std::shared_ptr<const PlayableAudio> makePlayable (const juce::File&, double sampleRate);
-    static std::shared_ptr<const PlayableAudio> describe (const juce::File& played, const juce::File& source, bool isProxy);
+    std::shared_ptr<const PlayableAudio> describe (const juce::File&);
 };
 
 } // namespace daw

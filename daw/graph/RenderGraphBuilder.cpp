@@ -5,6 +5,7 @@
 #include "daw/model/EditUtilities.h"
 #include "daw/model/MidiClip.h"
 #include "daw/model/WaveAudioClip.h"
+#include "daw/model/ClipStretching.h"
 #include "daw/engine/Engine.h"
 #include "daw/engine/AudioFileCache.h"
 #include "daw/plugins/AuxReturnPlugin.h"
@@ -55,30 +56,34 @@ namespace
         return fade;
     }
 
-    /** The clip's sound from disk, its loop, gain, pan and fades; false when its file cannot be played. */
+    /** The clip's sound from disk (its file, or the time-stretched proxy of it), its loop, gain,
+        pan and fades; false when its file cannot be played. */
     bool addWaveClipSource (RenderGraph::ClipSource& source, AudioClipBase& wave, Edit& edit, double sampleRate)
     {
-        auto playable = edit.engine.getAudioFileCache().getPlayable (wave.getSourceFile(), sampleRate);
+        auto& cache = edit.engine.getAudioFileCache();
+        auto playable = cache.getPlayable (wave.getSourceFile());
 
         if (playable == nullptr)
             return false;
 
         ClipTiming timing;
-        timing.length = toFrames (source.end, sampleRate) - toFrames (source.start, sampleRate);
-        timing.offset = toFrames (source.offset, sampleRate);
 
-        const auto loop = wave.getLoopRange();
-
-        if (loop.getLength() > 0)
+        if (const auto recipe = makeStretchRecipe (wave, *playable, sampleRate))
         {
-            timing.loopStart = toFrames (loop.getStart(), sampleRate);
-            timing.loopLength = juce::jmax ((juce::int64) 1, toFrames (loop.getLength(), sampleRate));
+            // The proxy holds the clip from its first frame to its last.
+            playable = cache.getStretchedProxy (*recipe);
+            timing.length = recipe->outputLength;
+        }
+        else
+        {
+            timing = makeClipTiming (wave, *playable, sampleRate);
         }
 
         const auto channels = ! wave.isRightChannelActive() ? ClipAudioStream::Channels::leftOnly
                             : ! wave.isLeftChannelActive()  ? ClipAudioStream::Channels::rightOnly
                                                             : ClipAudioStream::Channels::both;
-        source.audio = std::make_unique<ClipAudioStream> (std::move (playable), timing, channels);
+        source.audio = std::make_unique<ClipAudioStream> (std::move (playable), edit.engine.getAudioFormatManager(),
+                                                          timing, channels);
 
         const float gain = juce::Decibels::decibelsToGain (wave.getGainDB(), -100.0f);
         const float pan = wave.getPan();

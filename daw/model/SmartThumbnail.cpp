@@ -7,6 +7,8 @@ namespace daw
 namespace
 {
     constexpr int samplesPerThumbnailSample = 512;
+    /** How often a thumbnail looks for its file while the file is not there. */
+    constexpr int lookForFileMs = 250;
 }
 
 SmartThumbnail::SmartThumbnail (Engine& engine, const AudioFile& audioFile, juce::Component& toRepaint, Edit*)
@@ -29,11 +31,32 @@ void SmartThumbnail::setNewFile (const AudioFile& audioFile)
         return;
 
     file = audioFile.getFile();
+    readFile();
+}
 
-    if (file.existsAsFile())
-        thumbnail.setSource (new juce::FileInputSource (file));
-    else
+void SmartThumbnail::readFile()
+{
+    outOfDate = ! file.existsAsFile();
+
+    if (outOfDate)
+    {
         thumbnail.clear();
+        startTimer (lookForFileMs);
+    }
+    else
+    {
+        stopTimer();
+        thumbnail.setSource (new juce::FileInputSource (file));
+    }
+}
+
+void SmartThumbnail::timerCallback()
+{
+    if (file.existsAsFile())
+    {
+        readFile();
+        component.repaint();
+    }
 }
 
 void SmartThumbnail::drawChannel (juce::Graphics& g, juce::Rectangle<int> area, TimeRange range, int channel, float gain)

@@ -102,8 +102,22 @@ void EditPlaybackContext::releaseRenderer()
 
 void EditPlaybackContext::ensureRendererCuedFor (double playStart)
 {
-    if (ownedRenderer != nullptr && ! ownedRenderer->isCuedFor (transport, playStart))
+    // A renderer of an older state of the edit would play without what changed since (an audio
+    // clip just inserted, say) until the timer rebuilds it.
+    if (ownedRenderer != nullptr && (edit.getChangeCount() != rendererChangeCount || ! ownedRenderer->isCuedFor (transport, playStart)))
         allocateRenderer (true);
+}
+
+void EditPlaybackContext::prepareToJumpTo (double editTime)
+{
+    if (ownedRenderer == nullptr)
+        return;
+
+    ownedRenderer->cueJumpTo (editTime);
+
+    for (const auto giveUpAt = juce::Time::getMillisecondCounter() + (juce::uint32) maxJumpWaitMs;
+         ! ownedRenderer->isReadyToJumpTo (editTime) && juce::Time::getMillisecondCounter() < giveUpAt;)
+        juce::Thread::sleep (1);
 }
 
 bool EditPlaybackContext::isRendererAllocated() const

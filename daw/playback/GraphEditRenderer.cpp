@@ -56,6 +56,17 @@ void GraphEditRenderer::prepareToPlay (double newSampleRate, int maxBlockSize)
     expectedNextSample = -1;
 }
 
+void GraphEditRenderer::cueJumpTo (double editTime)
+{
+    if (graph != nullptr)
+        graph->cueJumpTo (editTime);
+}
+
+bool GraphEditRenderer::isReadyToJumpTo (double editTime) const
+{
+    return graph == nullptr || graph->isReadyToJumpTo (editTime);
+}
+
 int GraphEditRenderer::getNumStreamUnderruns() const noexcept
 {
     return graph != nullptr ? graph->getNumStreamUnderruns() : 0;

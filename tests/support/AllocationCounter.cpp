@@ -2,6 +2,8 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <dlfcn.h>
+#include <pthread.h>
 
 // glibc's own entry points, which the replacements below forward to.
 extern "C"
@@ -15,13 +17,28 @@ extern "C"
 
 namespace
 {
-    // Constant-initialised, so reading it never allocates.
+    // Constant-initialised, so reading them never allocates.
     thread_local int* activeCount = nullptr;
+    thread_local int* activeLockCount = nullptr;
 
     inline void countOne() noexcept
     {
         if (activeCount != nullptr)
             ++*activeCount;
+    }
+
+    inline void countLock() noexcept
+    {
+        if (activeLockCount != nullptr)
+            ++*activeLockCount;
+    }
+
+    using MutexFunction = int (*) (pthread_mutex_t*);
+
+    /** The real function, found once through the dynamic linker. */
+    MutexFunction findNext (const char* name) noexcept
+    {
+        return reinterpret_cast<MutexFunction> (dlsym (RTLD_NEXT, name));
     }
 }
 
@@ -45,6 +62,20 @@ extern "C"
         *result = p;
         return 0;
     }
+
+    int pthread_mutex_lock (pthread_mutex_t* m)
+    {
+        static const MutexFunction next = findNext ("pthread_mutex_lock");
+        countLock();
+        return next (m);
+    }
+
+    int pthread_mutex_trylock (pthread_mutex_t* m)
+    {
+        static const MutexFunction next = findNext ("pthread_mutex_trylock");
+        countLock();
+        return next (m);
+    }
 }
 
 namespace tembrel::test
@@ -53,11 +84,13 @@ namespace tembrel::test
 ScopedAllocationCounter::ScopedAllocationCounter() noexcept
 {
     activeCount = &numAllocations;
+    activeLockCount = &numLocks;
 }
 
 ScopedAllocationCounter::~ScopedAllocationCounter()
 {
     activeCount = nullptr;
+    activeLockCount = nullptr;
 }
 
 } // namespace tembrel::test

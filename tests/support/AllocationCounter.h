@@ -4,9 +4,11 @@ namespace tembrel::test
 {
 
 /** Counts the heap allocations (the malloc family, and so operator new and every C library that
-    uses malloc) made by the calling thread while it lives. Works by replacing malloc in the test
-    executable, so it is a library of its own (tembrel_allocation_counter) that only tests which
-    check the audio thread link. Nesting is not supported. */
+    uses malloc) and the mutex locks (pthread_mutex_lock and trylock, which every lock of JUCE and
+    the standard library goes through) made by the calling thread while it lives. Works by
+    replacing those functions in the test executable, so it is a library of its own
+    (tembrel_allocation_counter) that only tests which check the audio thread link. Nesting is not
+    supported. */
 class ScopedAllocationCounter
 {
 public:
@@ -14,9 +16,11 @@ public:
     ~ScopedAllocationCounter();
 
     int getNumAllocations() const noexcept      { return numAllocations; }
+    int getNumLocks() const noexcept            { return numLocks; }
 
 private:
     int numAllocations = 0;
+    int numLocks = 0;
 
     ScopedAllocationCounter (const ScopedAllocationCounter&) = delete;
     ScopedAllocationCounter& operator= (const ScopedAllocationCounter&) = delete;
