@@ -91,14 +91,17 @@ def test_a_jump_while_playing_is_heard_within_one_block(jack_engine, capture, lo
     assert send(jack_engine, cmd="listenerPlay", start=1.0, end=290.0) == OK
     time.sleep(1.0)
 
-    # Back, forward far into the file, back to its start, and on within it.
-    for position in (150.0, 20.0, 250.0, 0.0, 100.0):
+    # Back, forward far into the file, back to its start (kept in memory; just after the silence
+    # an MP3 begins with), and on within it.
+    for position in (150.0, 20.0, 250.0, 0.05, 100.0):
         assert send(jack_engine, cmd="setListenerPosition", pos=position) == OK
         time.sleep(0.6)
 
     assert send(jack_engine, cmd="stop") == OK
     signal = capture.stop()
 
-    # The tone only ever crosses zero between jumps: a gap is silence the engine played.
+    # The tone only ever crosses zero between jumps: a gap is silence the engine played. Audio
+    # clips are read from where a jump goes before the play head moves, so there is none; if that
+    # read takes too long (a loaded machine), the jump still sounds from the block after it.
     assert np.abs(signal).max() > 0.1
-    assert longest_silence(signal, capture.interrupted) < BLOCK
+    assert longest_silence(signal, capture.interrupted) <= BLOCK

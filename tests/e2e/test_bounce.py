@@ -271,6 +271,8 @@ def burst_onsets(signal, threshold, quiet_s):
 def test_a_transposed_clip_sounds_at_its_new_pitch_for_its_own_length(jack_engine, folder, home, attributes, expected_hz):
     source = os.path.join(home, "sine330.wav")
     sine_wav(source, 330.0, 2.0)
+    # The track's reverb off, so that the clip ends where it ends.
+    assert jack_engine.request(json.dumps({"cmd": "updateSongTrack", "track": "a0", "reverb": {"wet": 0}})) == OK
     insert_clip_state(jack_engine, f"<AUDIOCLIP source='{source}' {attributes}/>", 1.0, 2.0)
 
     signal = bounce_song(jack_engine, folder, "transposed.wav")
