@@ -12,6 +12,7 @@
 #include "daw/daw.h"
 #include "daw/devices/DeviceManager.h"
 #include "daw/model/ClipStretching.h"
+#include "daw/engine/AudioFileCache.h"
 #include "support/TestAudioDeviceType.h"
 
 #include <chrono>
@@ -204,7 +205,8 @@ int main (int argc, char** argv)
             auto clip = track.insertClipWithState (state, "clip", daw::TrackItem::Type::wave,
                                                    { daw::TimeRange::between (0.0, seconds * c.lengthFactor), 0.0 }, true, false);
             auto* wave = dynamic_cast<daw::AudioClipBase*> (clip.get());
-            const auto proxyFile = daw::findStretchedProxyFile (*wave);
+            auto& cache = engine.getAudioFileCache();
+            const auto proxyFile = cache.getProxyFile (*daw::makeStretchRecipe (*wave, *cache.getPlayable (copy), rate));
 
             const auto start = Clock::now();
             edit->getCurrentPlaybackContext()->allocateRenderer (true);

@@ -139,13 +139,13 @@ std::optional<StretchRecipe> makeStretchRecipe (const AudioClipBase& clip, const
     return recipe;
 }
 
-juce::File findStretchedProxyFile (const AudioClipBase& clip)
+std::shared_ptr<const PlayableAudio> getStretchedProxy (const AudioClipBase& clip)
 {
     auto& cache = clip.edit.engine.getAudioFileCache();
 
     if (auto source = cache.getPlayable (clip.getSourceFile()))
         if (auto recipe = makeStretchRecipe (clip, *source, getDevicePlaybackRate (clip.edit.engine)))
-            return cache.getProxyFile (*recipe);
+            return cache.getStretchedProxy (*recipe);
 
     return {};
 }

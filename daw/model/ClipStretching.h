@@ -28,8 +28,9 @@ ClipTiming makeClipTiming (const AudioClipBase&, const PlayableAudio& source, do
     start to its end, key frames keep the tempo changes in between. */
 std::optional<StretchRecipe> makeStretchRecipe (const AudioClipBase&, const PlayableAudio& source, double sampleRate);
 
-/** Where the clip's proxy at the device's rate lives (made or not); none when the clip uses no
-    proxy or its source cannot be read. */
-juce::File findStretchedProxyFile (const AudioClipBase&);
+/** The clip's proxy at the device's rate, which starts being made when first asked for (by the
+    clip's view, or the first graph that plays it); null when the clip uses no proxy or its source
+    cannot be read. */
+std::shared_ptr<const PlayableAudio> getStretchedProxy (const AudioClipBase&);
 
 } // namespace daw

@@ -142,8 +142,8 @@ bool AudioClipBase::usesTimeStretchedProxy() const
 AudioFile AudioClipBase::getPlaybackFile() const
 {
     if (usesTimeStretchedProxy())
-        if (auto proxyFile = findStretchedProxyFile (*this); proxyFile != juce::File())
-            return AudioFile (edit.engine, proxyFile);
+        if (auto proxy = getStretchedProxy (*this))
+            return AudioFile (edit.engine, proxy->file);
 
     return getAudioFile();
 }

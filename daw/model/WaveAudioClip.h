@@ -31,7 +31,8 @@ public:
         ("transpose" and "pitchChange"), follows the edit's tempo ("autoTempo", with the source's
         tempo in its loop information) or plays backwards ("isReversed"). */
     bool usesTimeStretchedProxy() const;
-    /** What plays: the proxy (at the device's rate; there once it is made), or else the source. */
+    /** What plays: the proxy (at the device's rate, started now if it was not; there once it is
+        made), or else the source. */
     AudioFile getPlaybackFile() const;
 
     /** Semitones up: "transpose" plus "pitchChange". */

@@ -63,6 +63,22 @@ namespace
             processCounted (*graph, block, counts);
         }
 
+        /** Plays blocks from the sample on at a device's pace, each expected to be the file's, with
+            no frame missing from memory. */
+        void playOnExpectingTheFile (juce::int64 firstSample, int numBlocks)
+        {
+            const auto underruns = graph->getNumStreamUnderruns();
+
+            for (auto sample = firstSample; sample < firstSample + numBlocks * blockSize; sample += blockSize)
+            {
+                play (sample);
+                EXPECT_TRUE (blockMatchesTheFile (sample)) << "at sample " << sample;
+                juce::Thread::sleep (blockMilliseconds);
+            }
+
+            EXPECT_EQ (graph->getNumStreamUnderruns(), underruns);
+        }
+
         bool blockMatchesTheFile (juce::int64 sample) const
         {
             for (int i = 0; i < blockSize; ++i)
@@ -124,16 +140,7 @@ TEST_F (StreamingFixture, AnUnannouncedJumpIsHeardFromTheNextBlockAndAJumpToTheC
 
     // Back to the clip's start: its first frames are kept, so it plays at once, and on.
     juce::Thread::sleep (blockMilliseconds);
-    const auto underruns = graph->getNumStreamUnderruns();
-
-    for (juce::int64 sample = 0; sample < 40 * blockSize; sample += blockSize)
-    {
-        play (sample);
-        EXPECT_TRUE (blockMatchesTheFile (sample)) << "at sample " << sample;
-        juce::Thread::sleep (blockMilliseconds);
-    }
-
-    EXPECT_EQ (graph->getNumStreamUnderruns(), underruns);
+    playOnExpectingTheFile (0, 40);
     EXPECT_EQ (counts.allocations, 0);
     EXPECT_EQ (counts.locks, 0);
 }
@@ -154,17 +161,7 @@ TEST_F (StreamingFixture, AnAnnouncedJumpIsHeardAtOnce)
             juce::Thread::sleep (1);
 
         ASSERT_TRUE (graph->isReadyToJumpTo (seconds));
-        const auto underruns = graph->getNumStreamUnderruns();
-        const auto jumpTo = (juce::int64) std::llround (seconds * rate);
-
-        for (auto sample = jumpTo; sample < jumpTo + 30 * blockSize; sample += blockSize)
-        {
-            play (sample);
-            EXPECT_TRUE (blockMatchesTheFile (sample)) << "at sample " << sample;
-            juce::Thread::sleep (blockMilliseconds);
-        }
-
-        EXPECT_EQ (graph->getNumStreamUnderruns(), underruns);
+        playOnExpectingTheFile ((juce::int64) std::llround (seconds * rate), 30);
     }
 
     EXPECT_EQ (counts.allocations, 0);

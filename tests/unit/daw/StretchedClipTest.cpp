@@ -268,6 +268,8 @@ TEST_F (StretchedClipFixture, TheThumbnailIsOutOfDateUntilTheProxyIsMade)
     auto* clip = insertClip (file, "transpose='3'", 0.0, 20.0);
     ASSERT_TRUE (clip->usesTimeStretchedProxy());
 
+    // Asking what the clip plays starts its proxy (at the device's rate, here the rate without a
+    // device); it is there some time later.
     const auto shown = clip->getPlaybackFile();
     EXPECT_NE (shown.getFile(), file);
     EXPECT_FALSE (shown.getFile().existsAsFile());
@@ -276,18 +278,16 @@ TEST_F (StretchedClipFixture, TheThumbnailIsOutOfDateUntilTheProxyIsMade)
     SmartThumbnail thumbnail (*engine, shown, component, edit.get());
     EXPECT_TRUE (thumbnail.isOutOfDate());
 
-    // Playing the clip has its proxy made (at the device's rate, here the rate without a device).
-    RenderGraphOptions options;
-    options.sampleRate = getDevicePlaybackRate (*engine);
-    auto graph = buildRenderGraph (*edit, options);
-    EXPECT_TRUE (graph->isWaitingForProxies());
-
-    for (int i = 0; i < 6000 && (graph->isWaitingForProxies() || thumbnail.isOutOfDate() || ! thumbnail.isFullyLoaded()); ++i)
+    for (int i = 0; i < 6000 && (thumbnail.isOutOfDate() || ! thumbnail.isFullyLoaded()); ++i)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
 
-    EXPECT_FALSE (graph->isWaitingForProxies());
     EXPECT_FALSE (thumbnail.isOutOfDate());
     EXPECT_TRUE (thumbnail.isFullyLoaded());
+
+    // A graph playing the clip at that rate plays that same proxy, ready.
+    RenderGraphOptions options;
+    options.sampleRate = getDevicePlaybackRate (*engine);
+    EXPECT_FALSE (buildRenderGraph (*edit, options)->isWaitingForProxies());
     EXPECT_NEAR (thumbnail.getTotalLength(), 20.0, 0.01);
 }
 

@@ -57,6 +57,24 @@ namespace
             }
         }
 
+        /** Samples played that are not the file's frame at fileFrameAt (index played). */
+        int samplesNotFromTheFile (const std::function<juce::int64 (juce::int64)>& fileFrameAt) const
+        {
+            int wrong = 0;
+
+            for (size_t i = 0; i < played.size(); ++i)
+                if (played[i] != rampValue (fileFrameAt ((juce::int64) i)))
+                    ++wrong;
+
+            return wrong;
+        }
+
+        static void expectNoLocksOrAllocations()
+        {
+            EXPECT_EQ (audiothreadchecks::get().allocations, 0);
+            EXPECT_EQ (audiothreadchecks::get().locks, 0);
+        }
+
         std::vector<float> played;
     };
 }
@@ -72,16 +90,9 @@ TEST_F (AudioClipLive, PlayingFromAMovedPositionHearsTheClipFromTheFirstBlockWit
     transport().play (false);
     runContext (100);
 
-    int wrong = 0;
     const auto start = (juce::int64) (3.0 * rate);
-
-    for (size_t i = 0; i < played.size(); ++i)
-        if (played[i] != rampValue (start + (juce::int64) i))
-            ++wrong;
-
-    EXPECT_EQ (wrong, 0);
-    EXPECT_EQ (audiothreadchecks::get().allocations, 0);
-    EXPECT_EQ (audiothreadchecks::get().locks, 0);
+    EXPECT_EQ (samplesNotFromTheFile ([&] (juce::int64 i) { return start + i; }), 0);
+    expectNoLocksOrAllocations();
     EXPECT_EQ (context()->getNumStreamUnderruns(), 0);
     transport().stop (false, false);
 }
@@ -102,15 +113,8 @@ TEST_F (AudioClipLive, TransportLoopWrapsWithoutAGapInTheClip)
     runContext (300);
 
     const auto loopStart = (juce::int64) (2.0 * rate), loopLength = (juce::int64) rate;
-    int wrong = 0;
-
-    for (size_t i = 0; i < played.size(); ++i)
-        if (played[i] != rampValue (loopStart + (juce::int64) i % loopLength))
-            ++wrong;
-
-    EXPECT_EQ (wrong, 0);
-    EXPECT_EQ (audiothreadchecks::get().allocations, 0);
-    EXPECT_EQ (audiothreadchecks::get().locks, 0);
+    EXPECT_EQ (samplesNotFromTheFile ([&] (juce::int64 i) { return loopStart + i % loopLength; }), 0);
+    expectNoLocksOrAllocations();
     transport().stop (false, false);
 }
 
@@ -132,16 +136,9 @@ TEST_F (AudioClipLive, AJumpWhilePlayingIsHeardFromItsFirstBlock)
         transport().setCurrentPosition (seconds);
         runContext (20, 10);
 
-        int wrong = 0;
         const auto start = (juce::int64) std::llround (seconds * rate);
-
-        for (size_t i = 0; i < played.size(); ++i)
-            if (played[i] != rampValue (start + (juce::int64) i))
-                ++wrong;
-
-        EXPECT_EQ (wrong, 0);
-        EXPECT_EQ (audiothreadchecks::get().allocations, 0);
-        EXPECT_EQ (audiothreadchecks::get().locks, 0);
+        EXPECT_EQ (samplesNotFromTheFile ([&] (juce::int64 i) { return start + i; }), 0);
+        expectNoLocksOrAllocations();
     }
 
     EXPECT_EQ (context()->getNumStreamUnderruns(), 0);
@@ -162,13 +159,7 @@ TEST_F (AudioClipLive, AClipInsertedJustBeforePlayIsHeardFromTheFirstBlock)
     transport().play (false);
     runContext (10);
 
-    int wrong = 0;
-
-    for (size_t i = 0; i < played.size(); ++i)
-        if (played[i] != rampValue ((juce::int64) i))
-            ++wrong;
-
-    EXPECT_EQ (wrong, 0) << "first sample " << played[0] << " expected " << rampValue (0);
+    EXPECT_EQ (samplesNotFromTheFile ([] (juce::int64 i) { return i; }), 0);
     transport().stop (false, false);
 }
 
