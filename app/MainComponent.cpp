@@ -2,6 +2,7 @@
 #include "app/TembrelUIBehaviour.h"
 #include "engine/AudioSettingsDialog.h"
 #include "engine/MessageThreadCall.h"
+#include "protocol/Notifications.h"
 #include "protocol/RequestValueText.h"
 #include "server/BindFailure.h"
 #include "server/ResponderThread.h"
@@ -30,13 +31,13 @@ MainComponent::MainComponent()
     }
 
     responder->startThread();
-    publishText ("{\"msg\":\"started\"}");
+    publishText (startedNotification());
     playbackContextChanged();
 }
 
 MainComponent::~MainComponent()
 {
-    publishText ("{\"msg\":\"quitting\"}");
+    publishText (quittingNotification());
 
     // A request may be waiting for the message thread, whose loop has already stopped: release
     // it, so that the responder thread answers it and can be joined. The responder goes before

@@ -2,7 +2,7 @@
 #include "protocol/Notifications.h"
 #include "engine/EngineClock.h"
 #include "engine/clips/ClipLookup.h"
-#include "engine/json/MidiNotesJson.h"
+#include "engine/clips/ClipNotes.h"
 #include "engine/MessageThreadCall.h"
 #include "protocol/RequestValue.h"
 
@@ -115,7 +115,7 @@ void MainComponent::handleRecordingStopped (EditWrapper& edit)
         juce::Logger::writeToLog ("Clip: " + (clip != nullptr ? clip->getName() : juce::String ("NULL")));
 
         if (clip != nullptr)
-            publishText (midiClipNotification (midiNotesJson (clip->getSequence())));
+            publishText (midiClipNotification (clipNotesOf (clip->getSequence())));
     }
 
     publishText (recordingStoppedNotification (edit.name));

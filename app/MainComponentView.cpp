@@ -49,8 +49,14 @@ void MainComponent::addChildren()
 
 void MainComponent::layOutSongView()
 {
-    if (songView != nullptr)
-        songView->setSize (viewport.getWidth(), songView->contentHeight);
+    if (songView == nullptr)
+        return;
+
+    // The vertical scroll bar shows while the rows are taller than the viewport and then takes its
+    // width from the rows' right end, where the footers' buttons are; the rows leave it room.
+    const bool scrolls = songView->contentHeight > viewport.getHeight();
+    const auto width = viewport.getWidth() - (scrolls ? viewport.getScrollBarThickness() : 0);
+    songView->setSize (juce::jmax (0, width), songView->contentHeight);
 }
 
 void MainComponent::paint (juce::Graphics& g)

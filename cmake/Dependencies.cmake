@@ -5,9 +5,17 @@ find_package(Threads REQUIRED)
 
 # Debian strips JUCE's bundled codecs, so the system ones are linked instead.
 pkg_check_modules(CODECS REQUIRED IMPORTED_TARGET flac vorbis vorbisenc vorbisfile ogg)
+# Untrusted audio files are decoded by libsndfile (with libFLAC, libvorbis and libmpg123 behind it).
+pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile>=1.1)
 pkg_check_modules(FLUIDSYNTH REQUIRED IMPORTED_TARGET fluidsynth)
 pkg_check_modules(RUBBERBAND REQUIRED IMPORTED_TARGET rubberband)
 pkg_check_modules(ZMQ REQUIRED IMPORTED_TARGET libzmq)
+# libzmq's Cflags hold "-isystem /usr/include/mit-krb5". FindPkgConfig turns that into an include
+# directory only on the first configure of a build folder; later ones read it back from the cache
+# as a compile option, so every object using zmq got another command line and was built again
+# (script/run after script/test). zmq.h needs none of libzmq's own directories, so the target
+# carries none, the same on every configure.
+set_target_properties(PkgConfig::ZMQ PROPERTIES INTERFACE_COMPILE_OPTIONS "" INTERFACE_INCLUDE_DIRECTORIES "")
 find_path(RAPIDJSON_INCLUDE_DIR rapidjson/document.h REQUIRED)
 find_path(CPPZMQ_INCLUDE_DIR zmq.hpp REQUIRED)
 
@@ -59,6 +67,14 @@ target_compile_definitions(juce_bundle PUBLIC
   JUCE_PLUGINHOST_LV2=1
   JUCE_PLUGINHOST_LADSPA=0
   JUCE_GLOBAL_MODULE_SETTINGS_INCLUDED=1)
+# Guards around JUCE's LV2 hosting (see the source file): lilv's instantiate and free and the C
+# library's dlsym are wrapped at link time for everything that links the bundle.
+set(JUCE_LV2_SDK ${JUCE_MODULES_DIR}/juce_audio_processors/format_types/LV2_SDK)
+target_sources(juce_bundle PRIVATE ${CMAKE_CURRENT_LIST_DIR}/juce_bundle/Lv2HostingGuards.cpp)
+set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/juce_bundle/Lv2HostingGuards.cpp
+  PROPERTIES INCLUDE_DIRECTORIES "${JUCE_LV2_SDK}/lilv;${JUCE_LV2_SDK}/lv2")
+target_link_options(juce_bundle INTERFACE
+  -Wl,--wrap=lilv_plugin_instantiate -Wl,--wrap=lilv_instance_free -Wl,--wrap=dlsym)
 # Consumers see the modules' include paths and definitions without compiling the modules again.
 target_include_directories(juce_bundle SYSTEM INTERFACE
   $<TARGET_PROPERTY:juce_bundle,INCLUDE_DIRECTORIES>)

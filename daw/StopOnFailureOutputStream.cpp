@@ -69,6 +69,13 @@ bool StopOnFailureOutputStream::write (const void* data, size_t numBytes)
     if (! checkFile())
         return false;
 
+    if (sizeLimit >= 0 && getPosition() + (juce::int64) numBytes > sizeLimit)
+    {
+        writeBuffer();
+        latchFailure();
+        return false;
+    }
+
     if (bytesInBuffer + numBytes > bufferSize)
         writeBuffer();
 

@@ -31,6 +31,10 @@ public:
 
     bool openedOk() const noexcept      { return file.openedOk(); }
 
+    /** A write that would carry the file past this many bytes fails as a full disk would; the
+        file keeps what came before it. Negative: no limit (the default). */
+    void setSizeLimit (juce::int64 maxBytes) noexcept     { sizeLimit = maxBytes; }
+
     void flush() override;
     bool setPosition (juce::int64 newPosition) override;
     juce::int64 getPosition() override;
@@ -45,6 +49,7 @@ private:
     juce::HeapBlock<char> buffer { bufferSize };
     size_t bytesInBuffer = 0;
     juce::int64 positionAfterFailure = 0;
+    juce::int64 sizeLimit = -1;
 
     void writeBuffer();
 

@@ -67,3 +67,4 @@
 #include "daw/playback/EditPlaybackContext.h"
 #include "daw/playback/InputDeviceInstance.h"
 #include "daw/render/Renderer.h"
+#include "daw/render/UnfinishedRenders.h"

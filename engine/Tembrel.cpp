@@ -18,6 +18,14 @@ Tembrel::Tembrel (daw::UIBehaviour* uiBehaviour)
     engine->getPropertyStorage().setStorageFolder (getTembrelDataFolder());
     engine->getPluginManager().restoreKnownPluginList();
 
+    // Bounces note their temporary files here while they run; the files of bounces that a process
+    // ended in the middle of (a crash, a kill) are removed now.
+    const auto unfinishedRenders = getTembrelDataFolder().getChildFile ("renders");
+    engine->setUnfinishedRenderFolder (unfinishedRenders);
+
+    for (const auto& file : daw::removeUnfinishedRenders (unfinishedRenders))
+        juce::Logger::writeToLog ("Removed the temporary file of an unfinished bounce: " + file.getFullPathName());
+
     auto& audioDevices = getAudioDeviceManager();
     audioDevices.addMidiInputDeviceCallback ({}, this);
     inputLevelMeter = audioDevices.getInputLevelGetter();

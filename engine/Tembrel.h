@@ -53,8 +53,9 @@ public:
     virtual std::string listenerRecord (const Position& preroll);
     virtual std::string songRecordMidi (TrackId track, const Position& start, const Position& end, const Position& preroll);
     virtual bool isListenerPlaying();
-    virtual void songPlay (const Position& start, const Position& end, bool loop);
-    virtual void songPlay();
+    /** Both refuse with bounceRunning while the song is being bounced, changing nothing. */
+    virtual juce::Result songPlay (const Position& start, const Position& end, bool loop);
+    virtual juce::Result songPlay();
     virtual bool isSongPlaying();
     virtual void stopPlayback (bool discardRecordings);
     virtual void setPlaybackPosition (ContextId context, const Position& position);
@@ -66,9 +67,11 @@ public:
     // Audio host and devices
     virtual juce::Result setAudioHost (const juce::String& host);
     virtual std::string getDevicesJson (bool includeAudio, bool includeMidi);
-    virtual juce::Result setDevices (const juce::String* audioInput, const juce::String* audioOutput,
-                                     const juce::String* midiInput, const juce::String* midiPlayback,
-                                     bool allMidiInputs);
+    /** The whole reply: ok, or noAudioHost, noSuchDevice with the name, or couldNotOpenDevice
+        with the audio system's message. */
+    virtual std::string setDevices (const juce::String* audioInput, const juce::String* audioOutput,
+                                    const juce::String* midiInput, const juce::String* midiPlayback,
+                                    bool allMidiInputs);
     virtual void restartAudio();
     virtual std::string getAudioSettings();
     virtual void setAudioSettings (const RequestValue& request);
@@ -190,6 +193,10 @@ private:
     int getFirstBackingTrackIndex() const noexcept      { return 1 + numSynthTracks + numAudioTracks; }
     void insertSynth (daw::AudioTrack& track, EditWrapper& edit, bool drums);
     void deliverToVirtualInput (const juce::MidiMessage* messages, int numMessages);
+
+    /** Whether a bounce renders the song now (its transport is held for the render meanwhile, see
+        daw::TransportControl::holdForRender). Message thread. */
+    bool isSongBeingBounced() const;
 
     // Audio device changes (TembrelAudioSetup.cpp), message thread.
     void stopForAudioDeviceChange();

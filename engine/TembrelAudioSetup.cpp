@@ -1,6 +1,7 @@
 #include "engine/Tembrel.h"
 #include "engine/MessageThreadCall.h"
 #include "protocol/ErrorCodes.h"
+#include "protocol/ErrorReplies.h"
 #include "engine/json/DeviceJson.h"
 #include "protocol/RequestValue.h"
 
@@ -39,7 +40,8 @@ namespace
             (isInput ? setup.outputDeviceName : setup.inputDeviceName) = name;
     }
 
-    /** The device manager's own refusal of an unknown device, given before anything is closed. */
+    /** A requested name the host does not have (the output is looked at first), found before
+        anything is closed; empty when every name is known. */
     juce::String findUnknownDevice (const juce::AudioDeviceManager::AudioDeviceSetup& setup, juce::AudioIODeviceType& type)
     {
         for (const auto isInput : { false, true })
@@ -47,7 +49,7 @@ namespace
             const auto& name = isInput ? setup.inputDeviceName : setup.outputDeviceName;
 
             if (name.isNotEmpty() && ! type.getDeviceNames (isInput).contains (name))
-                return "No such device: " + name;
+                return name;
         }
 
         return {};
@@ -122,19 +124,17 @@ juce::Result Tembrel::setAudioHost (const juce::String& host)
     return juce::Result::ok();
 }
 
-juce::Result Tembrel::setDevices (const juce::String* audioInput, const juce::String* audioOutput,
-                                  const juce::String* midiInput, const juce::String* midiPlayback,
-                                  bool allMidiInputs)
+std::string Tembrel::setDevices (const juce::String* audioInput, const juce::String* audioOutput,
+                                 const juce::String* midiInput, const juce::String* midiPlayback,
+                                 bool allMidiInputs)
 {
-    // A text rather than a code: besides noAudioHost, the device manager's own refusals are passed
-    // on to the client as the error.
-    const auto error = callOnMessageThread ([&]() -> juce::String
+    return callOnMessageThread ([&]() -> std::string
     {
         auto& manager = getAudioDeviceManager();
         auto* type = manager.getCurrentDeviceTypeObject();
 
         if (type == nullptr)
-            return errorText (ErrorCode::noAudioHost);
+            return errorReply (ErrorCode::noAudioHost);
 
         auto setup = manager.getAudioDeviceSetup();
         bool audioChanged = false, midiChanged = false;
@@ -154,7 +154,7 @@ juce::Result Tembrel::setDevices (const juce::String* audioInput, const juce::St
         // Unknown audio names are refused before any MIDI or audio change is made.
         if (audioChanged)
             if (auto unknown = findUnknownDevice (setup, *type); unknown.isNotEmpty())
-                return unknown;
+                return errorReplyWithField (ErrorCode::noSuchDevice, "device", unknown.toStdString());
 
         if (allMidiInputs)
         {
@@ -200,21 +200,19 @@ juce::Result Tembrel::setDevices (const juce::String* audioInput, const juce::St
 
         if (audioChanged)
         {
-            auto result = applyAudioDeviceSetup (setup);
+            // The audio system's own words are all a client can show about why a device would not open.
+            if (auto refusal = applyAudioDeviceSetup (setup); refusal.isNotEmpty())
+                return errorReplyWithField (ErrorCode::couldNotOpenDevice, "msg", refusal.toStdString());
 
-            if (result.isEmpty())
-                updateAudioDeviceList (false);
-
-            return result;
+            updateAudioDeviceList (false);
+            return okReply();
         }
 
         if (! midiChanged)
             juce::Logger::writeToLog ("setDevices called with no changes!");
 
-        return {};
+        return okReply();
     });
-
-    return error.isEmpty() ? juce::Result::ok() : juce::Result::fail (error);
 }
 
 void Tembrel::restartAudio()

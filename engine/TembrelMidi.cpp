@@ -1,10 +1,9 @@
 #include "engine/Tembrel.h"
 #include "engine/EngineClock.h"
 #include "engine/MessageThreadCall.h"
-#include "protocol/JsonQuote.h"
+#include "protocol/Notifications.h"
 #include "engine/midi/PackedMidi.h"
 
-#include <sstream>
 
 namespace
 {
@@ -85,18 +84,9 @@ void Tembrel::injectMidi (const juce::Array<juce::MidiMessage>& messages, bool p
 
 std::string Tembrel::midiMessageText (const juce::MidiInput* source, const juce::MidiMessage& message)
 {
-    const int status = rawByte (message, 0);
-
-    std::ostringstream out;
-    out << "{\"msg\":\"midi\",\"time\":" << toFixedText (message.getTimeStamp())
-        << ",\"device\":" << (source != nullptr ? quoteJson (source->getName()) : std::string ("\"virtual\""))
-        << ",\"data\":" << (juce::uint32) midiMessageToPackedInt (message)
-        << ",\"st\":" << (status & 0xF0)
-        << ",\"ch\":" << (status & 0x0F)
-        << ",\"d1\":" << rawByte (message, 1)
-        << ",\"d2\":" << rawByte (message, 2)
-        << "}";
-    return out.str();
+    return midiNotification (message.getTimeStamp(), source != nullptr ? source->getName() : juce::String ("virtual"),
+                             (juce::uint32) midiMessageToPackedInt (message),
+                             rawByte (message, 0), rawByte (message, 1), rawByte (message, 2));
 }
 
 void Tembrel::handleIncomingMidiMessage (juce::MidiInput* source, const juce::MidiMessage& message)

@@ -125,6 +125,9 @@ std::string Tembrel::songRecordMidi (TrackId trackId, const Position& start, con
         auto& edit = *songEdit;
         auto& transport = edit.getTransport();
 
+        if (isSongBeingBounced())
+            return errorReply (ErrorCode::bounceRunning);
+
         if (auto busy = checkTransportIdle (transport); busy.has_value())
             return errorReply (*busy);
 

@@ -11,22 +11,24 @@ namespace
 {
     /** The last chooser of the Render button; replaced by the next one, deleted at exit. */
     std::unique_ptr<juce::FileChooser> bounceChooser;
+}
 
-    /** Set while a render runs. The message loop keeps running during a render, so a second
-        one (the Render button, another client's bounce) could start inside it and play the same
-        plugins from two threads at once; it is refused instead. Message thread only. */
-    bool renderRunning = false;
+bool Tembrel::isSongBeingBounced() const
+{
+    return songEdit != nullptr && songEdit->getTransport().isHeldForRender();
 }
 
 bool Tembrel::renderSong (const juce::File& file)
 {
-    if (renderRunning)
+    // The message loop keeps running during a render, so a second one (the Render button,
+    // another client's bounce) could start inside it and play the same plugins from two threads
+    // at once; it is refused instead.
+    if (isSongBeingBounced())
     {
         juce::Logger::writeToLog ("renderSong: a render is already running, " + file.getFullPathName() + " not rendered");
         return false;
     }
 
-    const juce::ScopedValueSetter<bool> running (renderRunning, true);
     const juce::ScopedLock sl (songLock);
     auto& edit = *songEdit;
     const auto end = edit.getLength().inSeconds() + leadInSeconds;
@@ -59,8 +61,13 @@ bool Tembrel::renderSong (const juce::File& file)
 
 juce::Result Tembrel::bounce (const juce::File& file)
 {
-    const auto rendered = callOnMessageThread ([this, &file] { return renderSong (file); });
-    return rendered ? juce::Result::ok() : errorResult (ErrorCode::bounceFailed);
+    return callOnMessageThread ([this, &file]
+    {
+        if (isSongBeingBounced())
+            return errorResult (ErrorCode::bounceRunning);
+
+        return renderSong (file) ? juce::Result::ok() : errorResult (ErrorCode::bounceFailed);
+    });
 }
 
 void Tembrel::bounceToDisk()

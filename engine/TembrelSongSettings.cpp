@@ -4,6 +4,7 @@
 #include "engine/layout/TrackProperties.h"
 #include "engine/midi/ChannelSettingMessages.h"
 #include "engine/settings/TrackSettings.h"
+#include "engine/synth/SoundfontSynth.h"
 #include "protocol/ErrorCodes.h"
 
 #include "daw/model/Edit.h"
@@ -13,7 +14,9 @@
 
 /*  Tempo and song-track settings. MIDI and backing tracks make no sound of their own, so their
     level, pan, program and tuning travel as MIDI to the synthesiser that plays them; the click
-    track and the audio tracks are set through their fader. */
+    track and the audio tracks are set through their fader. That MIDI reaches the synthesiser
+    only while a graph plays the song; the synthesiser also keeps it, so that it holds from the
+    next start of the song (or the next render) when it was sent while the song was inactive. */
 
 namespace
 {
@@ -28,10 +31,33 @@ namespace
         return id == TrackIds::click || isSongAudioTrack (id);
     }
 
+    /** The synthesiser that plays the track's MIDI: its own, or the first along its output. */
+    daw::SoundfontSynth* findSynthPlaying (daw::AudioTrack& track)
+    {
+        auto* current = &track;
+
+        for (int depth = 0; current != nullptr && depth < daw::TrackOutput::maxRoutingDepth; ++depth)
+        {
+            if (auto* synth = current->pluginList.findLastOfType<daw::SoundfontSynth>())
+                return synth;
+
+            current = current->getOutput().getDestinationTrack();
+        }
+
+        return nullptr;
+    }
+
     void inject (daw::AudioTrack& track, const juce::Array<juce::MidiMessage>& messages)
     {
+        auto* synth = findSynthPlaying (track);
+
         for (auto& m : messages)
+        {
             track.injectLiveMidiMessage (m, 0);
+
+            if (synth != nullptr)
+                synth->keepChannelSetting (m);
+        }
     }
 
     juce::String noPluginText (TrackId id, const char* what)
@@ -132,7 +158,7 @@ juce::Result Tembrel::updateSongTrack (TrackId id, const RequestValue& settings)
             if (p < 0 || p > 127)
                 return ErrorCode::badProgram;
 
-            track->injectLiveMidiMessage (juce::MidiMessage::programChange (channel, p), 0);
+            inject (*track, { juce::MidiMessage::programChange (channel, p) });
         }
 
         if (auto a = settings["a"]; a.isNumber() && ! audio)

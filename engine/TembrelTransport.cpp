@@ -1,6 +1,7 @@
 #include "engine/Tembrel.h"
 #include "engine/MessageThreadCall.h"
 #include "engine/TimeConversion.h"
+#include "protocol/ErrorCodes.h"
 
 #include "daw/daw.h"
 
@@ -102,10 +103,13 @@ bool Tembrel::isListenerPlaying()
     return listenerEdit != nullptr && listenerEdit->playing.load();
 }
 
-void Tembrel::songPlay (const Position& start, const Position& end, bool loop)
+juce::Result Tembrel::songPlay (const Position& start, const Position& end, bool loop)
 {
-    callOnMessageThread ([this, start, end, loop]
+    return callOnMessageThread ([this, start, end, loop]
     {
+        if (isSongBeingBounced())
+            return errorResult (ErrorCode::bounceRunning);
+
         juce::Logger::writeToLog ("songPlay " + juce::String (start.toString()) + " -> " + juce::String (end.toString()));
 
         if (listenerEdit != nullptr)
@@ -113,22 +117,28 @@ void Tembrel::songPlay (const Position& start, const Position& end, bool loop)
 
         if (songEdit != nullptr)
             playRange (*songEdit, start, end, loop);
+
+        return juce::Result::ok();
     });
 }
 
-void Tembrel::songPlay()
+juce::Result Tembrel::songPlay()
 {
-    callOnMessageThread ([this]
+    return callOnMessageThread ([this]
     {
+        if (isSongBeingBounced())
+            return errorResult (ErrorCode::bounceRunning);
+
         if (listenerEdit != nullptr)
             listenerEdit->releasePlaybackContext();
 
         if (songEdit == nullptr)
-            return;
+            return juce::Result::ok();
 
         auto& transport = songEdit->getTransport();
         stopBeforeStart (transport);
         transport.play (false);
+        return juce::Result::ok();
     });
 }
 

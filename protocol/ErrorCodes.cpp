@@ -24,7 +24,6 @@ const char* errorText (ErrorCode code)
         case ErrorCode::invalidTempoSequence:    return "invalidTempoSequence";
         case ErrorCode::badStatus:               return "badStatus";
         case ErrorCode::badChannel:              return "badChannel";
-        case ErrorCode::notImplemented:          return "notImplemented";
         case ErrorCode::noContext:               return "noContext";
         case ErrorCode::alreadyRecording:        return "alreadyRecording";
         case ErrorCode::alreadyPlaying:          return "alreadyPlaying";
@@ -40,8 +39,11 @@ const char* errorText (ErrorCode code)
         case ErrorCode::couldNotLoadAudioFile:   return "couldNotLoadAudioFile";
         case ErrorCode::couldNotInsertClip:      return "couldNotInsertClip";
         case ErrorCode::bounceFailed:            return "bounceFailed";
+        case ErrorCode::bounceRunning:           return "bounceRunning";
         case ErrorCode::noSuchHost:              return "noSuchHost";
         case ErrorCode::noAudioHost:             return "noAudioHost";
+        case ErrorCode::noSuchDevice:            return "noSuchDevice";
+        case ErrorCode::couldNotOpenDevice:      return "couldNotOpenDevice";
     }
 
     jassertfalse;

@@ -3,8 +3,9 @@
 #include <juce_core/juce_core.h>
 
 /*  Every error code the engine answers with, in one closed list. The code's text is what a client
-    sees after "error": in a reply; errorText is the one place that spells it. Codes of commands
-    that are not built yet are listed too, so that they are added by name and not as new texts. */
+    sees after "error": in a reply; errorText is the one place that spells it. An operation that
+    fails answers one of these codes, never a text of its own; where a client needs more (the name
+    it sent, the audio system's message) that goes into a field beside the code. */
 
 enum class ErrorCode
 {
@@ -31,7 +32,6 @@ enum class ErrorCode
     invalidTempoSequence,
     badStatus,
     badChannel,
-    notImplemented,         // a facade operation that is declared but not built yet
 
     // Recording
     noContext,
@@ -55,8 +55,11 @@ enum class ErrorCode
 
     // Rendering and audio host
     bounceFailed,
+    bounceRunning,          // the song is being bounced: it cannot play, record or be bounced until that ends
     noSuchHost,
-    noAudioHost             // no audio host is current, so no device can be chosen
+    noAudioHost,            // no audio host is current, so no device can be chosen
+    noSuchDevice,           // with "device": a name the current audio host does not have
+    couldNotOpenDevice      // with "msg": the audio system's refusal; the previous devices stay open
 };
 
 /** The code as it is written in a reply, e.g. "badStatus". */

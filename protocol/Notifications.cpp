@@ -13,6 +13,16 @@ namespace
     }
 }
 
+std::string startedNotification()
+{
+    return "{\"msg\":\"started\"}";
+}
+
+std::string quittingNotification()
+{
+    return "{\"msg\":\"quitting\"}";
+}
+
 std::string fullTimeNotification (double time, double pos, double songPos, double listenerPos)
 {
     return "{\"msg\":\"time\",\"time\":" + toFixedText (time)
@@ -42,9 +52,22 @@ std::string recordingStartedNotification (const juce::String& context, double ed
          + ",\"audioFile\":\"\"}";
 }
 
-std::string midiClipNotification (const std::string& notesJson)
+std::string midiClipNotification (const std::vector<ClipNote>& notes)
 {
-    return "{\"msg\":\"midiClip\",\"clip\":" + notesJson + "}";
+    std::string text = "{\"msg\":\"midiClip\",\"clip\":[";
+
+    for (const auto& note : notes)
+    {
+        if (&note != &notes.front())
+            text += ",";
+
+        text += "{\"pos\":" + toFixedText (note.startBeat)
+              + ",\"len\":" + toFixedText (note.lengthBeats)
+              + ",\"f0\":" + std::to_string (note.noteNumber)
+              + ",\"vel\":" + std::to_string (note.velocity) + "}";
+    }
+
+    return text + "]}";
 }
 
 std::string recordingStoppedNotification (const juce::String& context)
@@ -55,6 +78,18 @@ std::string recordingStoppedNotification (const juce::String& context)
 std::string inputLevelNotification (double level)
 {
     return "{\"msg\":\"inputLevel\",\"level\":" + toFixedText (level) + "}";
+}
+
+std::string midiNotification (double time, const juce::String& device, juce::uint32 packed,
+                              int statusByte, int data1, int data2)
+{
+    return "{\"msg\":\"midi\",\"time\":" + toFixedText (time)
+         + ",\"device\":" + quoteJson (device)
+         + ",\"data\":" + std::to_string (packed)
+         + ",\"st\":" + std::to_string (statusByte & 0xF0)
+         + ",\"ch\":" + std::to_string (statusByte & 0x0F)
+         + ",\"d1\":" + std::to_string (data1)
+         + ",\"d2\":" + std::to_string (data2) + "}";
 }
 
 std::string audioStatusChangeNotification (const std::string& devicesJson)

@@ -3,12 +3,20 @@
 #include <juce_core/juce_core.h>
 
 #include <string>
+#include <vector>
 
 
-/*  The texts of the notifications on the publish socket: one JSON object per frame, no blanks
-    between tokens except the one after the context of "recordingStarted". Positions and times
-    are written with "%f"; a context is its name ("song" or "listener") between quotes. Protocol
-    positions are edit time minus the lead-in; the caller passes the value to write. */
+/*  The texts of the notifications on the publish socket, every one of them: one JSON object per
+    frame, no blanks between tokens except the one after the context of "recordingStarted".
+    Positions, times and levels are written with "%f" (six decimals); a context is its name
+    ("song" or "listener") between quotes. Protocol positions are edit time minus the lead-in; the
+    caller passes the value to write. */
+
+/** {"msg":"started"}, once the engine serves requests. */
+std::string startedNotification();
+
+/** {"msg":"quitting"}, at the start of shut-down. */
+std::string quittingNotification();
 
 /** {"msg":"time","time":T,"pos":P,"songPos":S,"listenerPos":L} */
 std::string fullTimeNotification (double time, double pos, double songPos, double listenerPos);
@@ -25,14 +33,30 @@ std::string playbackStoppedNotification (const juce::String& context);
 /** {"msg":"recordingStarted","context":"C", "pos":P,"audioFile":""}; P is edit time. */
 std::string recordingStartedNotification (const juce::String& context, double editPos);
 
-/** {"msg":"midiClip","clip":N}; N is the clip's note list as writeMidiNotesJson writes it. */
-std::string midiClipNotification (const std::string& notesJson);
+/** One note of a recorded MIDI clip: start and length in beats from the clip's start. */
+struct ClipNote
+{
+    double startBeat = 0;
+    double lengthBeats = 0;
+    int noteNumber = 0;
+    int velocity = 0;
+};
+
+/** {"msg":"midiClip","clip":[{"pos":P,"len":L,"f0":N,"vel":V},...]}: the notes in the order given,
+    P and L in beats ("%f"), N and V integers; "clip":[] for a clip without notes. */
+std::string midiClipNotification (const std::vector<ClipNote>& notes);
 
 /** {"msg":"recordingStopped","context":"C"} */
 std::string recordingStoppedNotification (const juce::String& context);
 
 /** {"msg":"inputLevel","level":X} */
 std::string inputLevelNotification (double level);
+
+/** {"msg":"midi","time":T,"device":D,"data":u,"st":s,"ch":c,"d1":a,"d2":b}: D is the device's name
+    quoted ("virtual" for injected messages), u the packed message, s and c the status byte's high
+    and low nibble, a and b the data bytes (0 where the message has none). */
+std::string midiNotification (double time, const juce::String& device, juce::uint32 packed,
+                              int statusByte, int data1, int data2);
 
 /** {"msg":"audioStatusChange","devices":J} and {"msg":"midiStatusChange","devices":J}, with J a
     devices JSON text embedded as it is. */

@@ -139,11 +139,21 @@ void ResponderThread::serveOneRequest (zmq::socket_t& requestSocket, juce::uint3
     {
         reply = errorReply (ErrorCode::multipartRequest);
     }
-    else if (! longRequests.isBusy() && LongRequestRunner::isLongRequest (request.text))
+    else if (LongRequestRunner::isLongRequest (request.text))
     {
-        longRequests.start (std::move (request.envelope), request.text,
-                            [this] (const std::string& r) { return handleRequest (r); });
-        return;
+        // One that has just finished frees the runner first.
+        sendLongRequestReply (requestSocket);
+
+        if (! longRequests.isBusy())
+        {
+            longRequests.start (std::move (request.envelope), request.text,
+                                [this] (const std::string& r) { return handleRequest (r); });
+            return;
+        }
+
+        // Never served here instead: a bounce on this thread would keep every other client
+        // waiting for the whole render.
+        reply = errorReply (ErrorCode::bounceRunning);
     }
     else
     {

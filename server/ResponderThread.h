@@ -16,8 +16,9 @@ class Tembrel;
 /** Serves the request/reply socket: binds a router socket on the loopback interface at the given
     port, waits for requests without a time-out and answers each, in the envelope it came in, with
     the reply of the command dispatcher, one at a time, except that a long request (a bounce) is
-    served on a thread of its own while the others go on being answered. Requests that arrive
-    within 100 ms of the start are answered {"result": "discarded"}.
+    served on a thread of its own while the others go on being answered; a second long request
+    while one is served is answered "bounceRunning". Requests that arrive within 100 ms of the
+    start are answered {"result": "discarded"}.
 
     A pair socket on "inproc://responder" wakes the loop so that it can end. The object must be
     destroyed before the context it was given, and before the handler. */

@@ -45,7 +45,10 @@ void AudioClipComponent::paint (juce::Graphics& g)
     ClipComponent::paint (g);
 
     if (viewState.drawWaveforms && waveThumbnail != nullptr)
-        paintWaveform (g, juce::Colours::black.withAlpha (0.5f), 0, getWidth(), 0, getHeight(), 0);
+    {
+        const auto content = getContentArea();
+        paintWaveform (g, juce::Colours::black.withAlpha (0.5f), 0, getWidth(), content.getY(), content.getHeight(), 0);
+    }
 }
 
 void AudioClipComponent::paintWaveform (juce::Graphics& g, juce::Colour colour, int left, int right,

@@ -11,8 +11,10 @@ void MidiClipComponent::paint (juce::Graphics& g)
     if (midiClip == nullptr || row == nullptr)
         return;
 
-    // Note beats count from the start of the clip's content, as playback counts them.
+    // Note beats count from the start of the clip's content, as playback counts them. Note 127
+    // lies on the top of the area below the clip's name, note 0 on its bottom.
     auto& tempo = clip->edit.tempoSequence;
+    const auto noteArea = getContentArea();
     const auto contentStartBeat = tempo.toBeats (clip->getContentStartTime());
 
     for (auto* note : midiClip->getSequence().getNotes())
@@ -24,7 +26,8 @@ void MidiClipComponent::paint (juce::Graphics& g)
         const auto x2 = viewState.secondsToX (tempo.toTime (endBeat).inSeconds(), row->getWidth());
 
         g.setColour (juce::Colours::white.withAlpha ((float) note->getVelocity() / 127.0f));
-        const auto y = (float) ((1.0 - note->getNoteNumber() / 127.0) * getHeight());
+        // On pixel centres, so that the top and bottom notes stay inside the area.
+        const auto y = (float) (noteArea.getY() + 0.5 + (1.0 - note->getNoteNumber() / 127.0) * (noteArea.getHeight() - 1));
         g.drawLine ((float) (x1 - getX()), y, (float) (x2 - getX()), y);
     }
 }

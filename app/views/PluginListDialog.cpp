@@ -30,5 +30,10 @@ PluginListDialogContent::PluginListDialogContent (daw::Engine& engine)
                            settings.get(),
                            false)
 {
+    // Scans run on a thread of their own: each file is looked at in a child process, which can
+    // take up to the scanner's time limit when a plugin hangs, and the message thread must keep
+    // answering the requests marshalled to it meanwhile. One thread, because the dead man's pedal
+    // file is rewritten by each scanning thread without a lock.
+    setNumberOfThreadsForScanning (1);
     setSize (800, 600);
 }

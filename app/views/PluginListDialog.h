@@ -20,7 +20,7 @@ struct PluginListSettingsHolder
 };
 
 /** The content of the plugin list dialog: JUCE's list on the engine's known plugins, with its
-    scanner, 800 x 600. */
+    scanner, 800 x 600. Scans run on a thread of their own, off the message thread. */
 class PluginListDialogContent : private PluginListSettingsHolder,
                                 public juce::PluginListComponent
 {

@@ -1,5 +1,9 @@
 #include "app/views/PluginTree.h"
+#include "app/views/AlphabeticalRanges.h"
 #include "app/views/EditRackTypes.h"
+
+#include <map>
+#include <set>
 
 namespace
 {
@@ -38,17 +42,34 @@ namespace
     {
         return juce::String (number) + PluginTreeItem::builtInSuffix;
     }
+
+    /** "Tembrel", "Builtin Plugins" and "Plugin Racks" stay at the top of the menu. */
+    constexpr int numFixedRootGroups = 3;
+
+    /** Items whose name another item of the list shares in another format show their format, so
+        that an LV2 and a VST3 build of one plugin can be told apart. */
+    void showFormatsOfSharedNames (const juce::Array<PluginTreeItem*>& items)
+    {
+        std::map<juce::String, std::set<juce::String>> formatsOfName;
+
+        for (auto* item : items)
+            formatsOfName[item->description.name.toLowerCase()].insert (item->description.pluginFormatName);
+
+        for (auto* item : items)
+            if (formatsOfName[item->description.name.toLowerCase()].size() > 1)
+                item->menuName = item->description.name + " (" + item->description.pluginFormatName + ")";
+    }
 }
 
 //==============================================================================
 PluginTreeItem::PluginTreeItem (const juce::PluginDescription& d)
-    : description (d), pluginType (externalPluginType), isExternalPlugin (true)
+    : description (d), menuName (d.name), pluginType (externalPluginType), isExternalPlugin (true)
 {
 }
 
 PluginTreeItem::PluginTreeItem (const juce::String& identifier, const juce::String& name,
                                 const juce::String& type, bool isSynth, bool isExternal)
-    : pluginType (type), isExternalPlugin (isExternal)
+    : menuName (name), pluginType (type), isExternalPlugin (isExternal)
 {
     description.name = name;
     description.fileOrIdentifier = identifier;
@@ -107,6 +128,8 @@ void PluginTreeGroup::buildRoot (const juce::StringArray& rackTypeNames, juce::K
 
     if (knownPlugins != nullptr)
         addKnownPlugins (*knownPlugins);
+
+    fitToScreen (numFixedRootGroups);
 }
 
 void PluginTreeGroup::addSoundfontSynthItem (int& counter)
@@ -139,8 +162,61 @@ void PluginTreeGroup::addKnownPlugins (const juce::KnownPluginList::PluginTree& 
         group->addKnownPlugins (*folder);
     }
 
+    juce::Array<PluginTreeItem*> items;
+
     for (auto& plugin : node.plugins)
-        addChild (new PluginTreeItem (plugin));
+    {
+        items.add (new PluginTreeItem (plugin));
+        addChild (items.getLast());
+    }
+
+    showFormatsOfSharedNames (items);
+}
+
+void PluginTreeGroup::fitToScreen (int numFixed)
+{
+    const int room = maxEntriesPerLevel - numFixed;
+
+    if (children.size() > maxEntriesPerLevel && room > 0)
+    {
+        std::vector<std::unique_ptr<PluginTreeBase>> movable;
+
+        while (children.size() > numFixed)
+            movable.emplace_back (children.removeAndReturn (numFixed));
+
+        std::stable_sort (movable.begin(), movable.end(), [] (const auto& a, const auto& b)
+                          { return a->getMenuText().compareNatural (b->getMenuText(), false) < 0; });
+
+        juce::StringArray texts;
+
+        for (auto& entry : movable)
+            texts.add (entry->getMenuText());
+
+        // Runs as long as a level may be, or longer (split again below) when even that would
+        // give this level too many runs.
+        std::vector<AlphabeticalRange> ranges;
+
+        for (int perRange = maxEntriesPerLevel;; perRange *= maxEntriesPerLevel)
+        {
+            ranges = splitAlphabetically (texts, perRange);
+
+            if ((int) ranges.size() <= room)
+                break;
+        }
+
+        for (auto& range : ranges)
+        {
+            auto* group = new PluginTreeGroup (range.label);
+            addChild (group);
+
+            for (int i = range.start; i < range.end; ++i)
+                group->addChild (movable[(size_t) i].release());
+        }
+    }
+
+    for (auto* child : children)
+        if (auto* group = dynamic_cast<PluginTreeGroup*> (child))
+            group->fitToScreen (0);
 }
 
 //==============================================================================
@@ -154,7 +230,7 @@ juce::PopupMenu buildPluginMenu (PluginTreeGroup& group)
 
     for (auto* child : group.children)
         if (auto* item = dynamic_cast<PluginTreeItem*> (child))
-            menu.addItem (item->getMenuKey().hashCode(), item->description.name, true, false);
+            menu.addItem (item->getMenuKey().hashCode(), item->menuName, true, false);
 
     return menu;
 }

@@ -14,6 +14,9 @@ public:
     /** The text whose hashCode() is this node's menu item id. */
     virtual juce::String getMenuKey() = 0;
 
+    /** What the menu shows for this node. */
+    virtual juce::String getMenuText() const = 0;
+
     void addChild (PluginTreeBase* child)       { children.add (child); }
 
     juce::OwnedArray<PluginTreeBase> children;
@@ -33,12 +36,14 @@ public:
 
     /** A rack's identifier ("rackpreset::..."), else the description's identifier string. */
     juce::String getMenuKey() override;
+    juce::String getMenuText() const override   { return menuName; }
 
     /** A new plugin of this item's type in the edit (not yet inserted anywhere); null when the
         edit's plugin cache cannot make one. */
     daw::Plugin::Ptr createPlugin (daw::Edit&);
 
     juce::PluginDescription description;
+    juce::String menuName;      // the description's name, with its format when the name needs it
     juce::String pluginType;
     bool isExternalPlugin = false;
 
@@ -62,18 +67,30 @@ public:
     explicit PluginTreeGroup (const juce::String& name);
 
     /** The whole menu tree: "Tembrel" (the SoundFont synthesiser), "Builtin Plugins", "Plugin
-        Racks" (a new empty rack and each of the edit's rack types), then the known plugins. */
+        Racks" (a new empty rack and each of the edit's rack types), then the known plugins, a
+        name shared by plugins of several formats within one sub-menu shown with its format
+        ("Comp (LV2)", "Comp (VST3)"). Levels too long for the screen are split (fitToScreen). */
     PluginTreeGroup (daw::Edit&, juce::KnownPluginList::PluginTree* knownPlugins, int typeFilter);
 
     /** The same tree with the rack type names given directly. */
     PluginTreeGroup (const juce::StringArray& rackTypeNames, juce::KnownPluginList::PluginTree* knownPlugins, int typeFilter);
 
     juce::String getMenuKey() override          { return name; }
+    juce::String getMenuText() const override   { return name; }
 
     /** Adds the "SoundfontSynth" item with the counter as its number, then counts on. */
     void addSoundfontSynthItem (int& counter);
 
     const juce::String name;
+
+    /** The most entries one menu level holds: at the popup menu's 22-pixel item height they
+        take 528 pixels, so that every level fits a 720-pixel-high screen with room for a panel. */
+    static constexpr int maxEntriesPerLevel = 24;
+
+    /** Moves this level's entries from index numFixed on into alphabetical sub-menus ("A–F") when
+        the level holds more than maxEntriesPerLevel, so that it fits; then does the same for
+        every sub-menu, whose entries are all movable. The first numFixed entries stay first. */
+    void fitToScreen (int numFixed);
 
 private:
     void buildRoot (const juce::StringArray& rackTypeNames, juce::KnownPluginList::PluginTree* knownPlugins, int typeFilter);

@@ -1,6 +1,5 @@
 #include "app/views/TrackFooterComponent.h"
 #include "app/views/PluginComponent.h"
-#include "app/views/PluginMenu.h"
 #include "app/views/SelectionMark.h"
 
 namespace
@@ -8,28 +7,23 @@ namespace
     constexpr int buttonSize = 21;
 
     bool isPluginTree (const juce::ValueTree& v)    { return v.hasType ("PLUGIN"); }
-
-    daw::PluginList* getPluginList (daw::Track& track)
-    {
-        if (auto* audioTrack = dynamic_cast<daw::AudioTrack*> (&track))
-            return &audioTrack->pluginList;
-
-        return nullptr;
-    }
 }
 
 TrackFooterComponent::TrackFooterComponent (EditViewState& vs, daw::Track::Ptr t)
-    : viewState (vs), track (std::move (t))
+    : viewState (vs), track (std::move (t)),
+      pluginList (track->getPluginList()),
+      pluginsTree (pluginList != nullptr ? pluginList->state : track->state)
 {
     addAndMakeVisible (addPluginButton);
+    addPluginButton.setEnabled (pluginList != nullptr);
     rebuildPluginButtons();
-    track->state.addListener (this);
+    pluginsTree.addListener (this);
     addPluginButton.onClick = [this] { addPlugin(); };
 }
 
 TrackFooterComponent::~TrackFooterComponent()
 {
-    track->state.removeListener (this);
+    pluginsTree.removeListener (this);
     pluginButtons.clear (true);
 }
 
@@ -88,8 +82,8 @@ void TrackFooterComponent::rebuildPluginButtons()
 {
     pluginButtons.clear (true);
 
-    if (auto* list = getPluginList (*track))
-        for (auto* plugin : *list)
+    if (pluginList != nullptr)
+        for (auto* plugin : *pluginList)
             addAndMakeVisible (pluginButtons.add (new PluginComponent (viewState, plugin)));
 
     resized();
@@ -97,7 +91,9 @@ void TrackFooterComponent::rebuildPluginButtons()
 
 void TrackFooterComponent::addPlugin()
 {
-    if (auto plugin = createPluginFromMenu (track->edit))
-        if (auto* list = getPluginList (*track))
-            list->insertPlugin (plugin, 0, &viewState.selectionManager);
+    if (pluginList == nullptr)
+        return;
+
+    if (auto plugin = createPluginFromMenu (track->edit, menuChooser))
+        pluginList->insertPlugin (plugin, 0, &viewState.selectionManager);
 }

@@ -6,6 +6,15 @@
 namespace
 {
     const juce::Identifier muteId ("mute"), soloId ("solo"), volumeId ("volume");
+
+    // The name on a line of its own over the button strip; the volume beside the buttons, in a
+    // font as readable as the name's.
+    constexpr int margin = 4;
+    constexpr int nameHeight = 18;
+    constexpr int gapBelowName = 4;
+    constexpr int buttonGap = 2;
+    constexpr int gapBeforeVolume = 6;
+    constexpr float volumeFontHeight = 14.0f;
 }
 
 TrackHeaderComponent::TrackHeaderComponent (EditViewState& vs, daw::Track::Ptr t)
@@ -14,6 +23,21 @@ TrackHeaderComponent::TrackHeaderComponent (EditViewState& vs, daw::Track::Ptr t
     for (auto* c : std::initializer_list<juce::Component*> { &nameLabel, &volumeLabel, &armToggle,
                                                              &muteToggle, &soloToggle, &inputMenuButton })
         addAndMakeVisible (c);
+
+    // A press anywhere on the header selects the track: the labels let presses through to it, and
+    // a button selects it when it goes down, besides doing its own job.
+    nameLabel.setInterceptsMouseClicks (false, false);
+    volumeLabel.setInterceptsMouseClicks (false, false);
+
+    for (auto* button : { &armToggle, &muteToggle, &soloToggle, &inputMenuButton })
+        button->onStateChange = [this, button]
+        {
+            if (button->isDown())
+                selectTrack();
+        };
+
+    volumeLabel.setFont (juce::Font (volumeFontHeight));
+    volumeLabel.setJustificationType (juce::Justification::centredLeft);
 
     armToggle.setColour (juce::TextButton::buttonOnColourId, juce::Colours::red);
     muteToggle.setColour (juce::TextButton::buttonOnColourId, juce::Colours::red);
@@ -56,6 +80,7 @@ TrackHeaderComponent::TrackHeaderComponent (EditViewState& vs, daw::Track::Ptr t
 TrackHeaderComponent::~TrackHeaderComponent()
 {
     cancelPendingUpdate();
+
     track->state.removeListener (this);
     volumeTree.removeListener (this);
     inputsTree.removeListener (this);
@@ -67,6 +92,11 @@ daw::AudioTrack* TrackHeaderComponent::getAudioTrack() const
 }
 
 void TrackHeaderComponent::mouseDown (const juce::MouseEvent&)
+{
+    selectTrack();
+}
+
+void TrackHeaderComponent::selectTrack()
 {
     viewState.selectionManager.selectOnly (track.get());
 }
@@ -82,9 +112,9 @@ void TrackHeaderComponent::paint (juce::Graphics& g)
 
 void TrackHeaderComponent::resized()
 {
-    auto r = getLocalBounds().reduced (4);
-    nameLabel.setBounds (r.removeFromTop (r.getHeight() / 3));
-    volumeLabel.setBounds (r.removeFromTop (r.getHeight() / 3));
+    auto r = getLocalBounds().reduced (margin);
+    nameLabel.setBounds (r.removeFromTop (nameHeight));
+    r.removeFromTop (gapBelowName);
 
     const int side = r.getHeight();
     juce::Component* buttons[] = { &inputMenuButton, &armToggle, &muteToggle, &soloToggle };
@@ -92,10 +122,10 @@ void TrackHeaderComponent::resized()
     for (size_t i = 0; i < std::size (buttons); ++i)
     {
         buttons[i]->setBounds (r.removeFromLeft (side));
-
-        if (i + 1 < std::size (buttons))
-            r.removeFromLeft (2);
+        r.removeFromLeft (i + 1 < std::size (buttons) ? buttonGap : gapBeforeVolume);
     }
+
+    volumeLabel.setBounds (r);
 }
 
 //==============================================================================

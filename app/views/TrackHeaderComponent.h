@@ -5,9 +5,10 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-/** The left column of a track row: name, volume percentage and the input menu, arm, mute and
-    solo buttons. The buttons show what the edit's trees hold, so changes made by any part of the
-    engine show here exactly as clicks do. */
+/** The left column of a track row: the name on top, below it the input menu, arm, mute and solo
+    buttons with the volume percentage beside them. The buttons show what the edit's trees hold,
+    so changes made by any part of the engine show here exactly as clicks do. A press anywhere on
+    the header, its labels and buttons included, selects the track. */
 class TrackHeaderComponent : public juce::Component,
                              public daw::ValueTreeAllEventListener,
                              private FlaggedAsyncUpdater
@@ -44,6 +45,7 @@ private:
     void updateArmButton();
 
     daw::AudioTrack* getAudioTrack() const;
+    void selectTrack();
     void toggleArm();
     void toggleMute();
     void toggleSolo();

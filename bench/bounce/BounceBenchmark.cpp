@@ -1,8 +1,9 @@
 // Bounce speed of a dense song through the engine's "bounce" command. The running engine's song
 // gets a dense pattern on each of its 29 routed MIDI tracks and a clip as long as the song on each
 // of its four audio tracks (through "insertSongClip"); then the song is bounced to a 24-bit WAV.
-// The floor is FluidSynth alone rendering the same notes for both synthesisers, in the same run,
-// at the rate of the bounced file. A second figure is the "echo" round trip while a bounce runs,
+// The floor is FluidSynth alone rendering the same notes for both synthesisers (with its reverb and
+// chorus on, as the engine's synthesisers have them), in the same run, at the rate of the bounced
+// file. A second figure is the "echo" round trip while a bounce runs,
 // against the same engine idle.
 //
 //   bounce_bench [--runs N] [--seconds S] [--fluid FluidR3_GM.sf2]
@@ -130,9 +131,9 @@ namespace
         const auto alone = median (aloneMs), bounced = median (bounceMs);
         std::printf ("Bounce through the command: %.0f s dense song (29 routed MIDI tracks on 2 synthesisers, 4 audio tracks with %.0f s clips) at %.0f Hz, median of %d\n",
                      seconds, seconds, sampleRate, options.runs);
-        std::printf ("  FluidSynth alone, both synthesisers' notes: %8.1f ms\n", alone);
-        std::printf ("  \"bounce\" request to its reply:             %8.1f ms\n", bounced);
-        std::printf ("  ratio bounce / FluidSynth alone: %.2f (goal: at most 1.3)\n", bounced / alone);
+        std::printf ("  FluidSynth alone, both synthesisers' notes, reverb and chorus on: %8.1f ms\n", alone);
+        std::printf ("  \"bounce\" request to its reply (reverb and chorus on):            %8.1f ms\n", bounced);
+        std::printf ("  ratio bounce / FluidSynth alone: %.2f (goal: at most 1.2)\n", bounced / alone);
 
         if (reportEcho)
         {

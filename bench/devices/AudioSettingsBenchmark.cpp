@@ -6,6 +6,7 @@
 #include "SideBySide.h"
 
 #include "engine/Tembrel.h"
+#include "protocol/ReplyJson.h"
 #include "server/CommandDispatcher.h"
 #include "server/request/RequestFrame.h"
 
@@ -142,7 +143,7 @@ int main (int argc, char** argv)
         engine.getEngine().getDeviceManager().addAudioCallbackClient (&engineClient);
 
         if (engine.setAudioHost ("ALSA").failed()
-            || engine.setDevices (&nullDevice, &nullDevice, nullptr, nullptr, false).failed())
+            || engine.setDevices (&nullDevice, &nullDevice, nullptr, nullptr, false) != okReply())
         {
             std::fprintf (stderr, "The engine cannot open the ALSA null device\n");
             return 1;

@@ -4,7 +4,8 @@
 // reverb, equaliser and compressor, 29 MIDI tracks routed to the synthesisers on their own
 // channels, every routed track playing a dense pattern). The floor is FluidSynth alone rendering
 // the same notes for both synthesisers, measured in the same run. Then the latency of a note
-// injected through the virtual MIDI input, in blocks. Then the song with audio clips on its four
+// injected through the virtual MIDI input, in blocks. Then the song with the synthesisers' reverb
+// and chorus on (as they play) against it with both off. Then the song with audio clips on its four
 // audio tracks, against it without them. Last, the cost of recording: the same song played while
 // two stereo inputs record onto two of its audio tracks (the takes written into the edit's scratch
 // folder), against it played alone, timed in turn with the blocks at the device's pace; with the
@@ -23,6 +24,7 @@
 #include "daw/playback/EditPlaybackContext.h"
 #include "daw/playback/InputDeviceInstance.h"
 #include "daw/playback/TransportControl.h"
+#include "engine/synth/SoundfontSynth.h"
 
 #include <algorithm>
 #include <chrono>
@@ -42,7 +44,7 @@ namespace
         a device would call, so that wave clips are read ahead in time; only callbacks are timed. */
     double timeSongCallbacks (const juce::File& soundFont, const std::vector<TimedMessage>& pattern, double seconds,
                               const juce::Array<juce::File>& clipFiles, double speed, int* underruns = nullptr,
-                              bool audioTrackEffects = true)
+                              bool audioTrackEffects = true, bool synthEffects = true)
     {
         LiveRig rig (sampleRate, blockSize);
         auto& edit = *rig.edit;
@@ -50,6 +52,10 @@ namespace
         if (rig.device == nullptr || ! buildDenseSong (edit, soundFont, pattern, seconds)
             || ! addSongAudioClips (edit, clipFiles, seconds))
             return -1.0;
+
+        for (auto* track : daw::getAudioTracks (edit))
+            if (auto* synth = track->pluginList.findLastOfType<daw::SoundfontSynth>())
+                synth->setReverbAndChorus (synthEffects);
 
         // Without them, what remains between the two sides is the clips' own reading and mixing.
         if (! audioTrackEffects)
@@ -283,11 +289,20 @@ int main (int argc, char** argv)
     std::printf ("  injected note on: first audible in callback %d after the injection, at sample %d (goal: the next callback)\n",
                  latency.first, latency.second);
 
+    // The synthesisers' reverb and chorus (on, as FluidSynth has them by default) against the
+    // same song with both switched off.
+    const auto pattern = makeDensePattern (options.seconds);
+    const auto effectMedians = mediansTakenInTurn (options.runs,
+        [&] { return timeSongCallbacks (options.soundFont, pattern, options.seconds, {}, 0.0, nullptr, true, false); },
+        [&] { return timeSongCallbacks (options.soundFont, pattern, options.seconds, {}, 0.0, nullptr, true, true); });
+
+    std::printf ("  the synthesisers' reverb and chorus: callback with them off %7.3f ms, on %7.3f ms, ratio %.3f (goal: at most 1.15)\n",
+                 effectMedians.first, effectMedians.second, effectMedians.second / effectMedians.first);
+
     // The same song with a long stereo 44.1 kHz file (two FLAC, two WAV) playing on each of its
     // four audio tracks, against the song alone; both paced at four times real time.
     const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("tembrel_clip_bench");
     const auto files = writeSongAudioFiles (folder, options.seconds + 1.0);
-    const auto pattern = makeDensePattern (options.seconds);
     int underruns = 0;
     const auto clipMedians = mediansTakenInTurn (options.runs,
         [&] { return timeSongCallbacks (options.soundFont, pattern, options.seconds, {}, 4.0); },
@@ -319,6 +334,6 @@ int main (int argc, char** argv)
     std::printf ("    ratio recording / alone: median %.3f, mean %.3f (goal: at most 1.10)\n",
                  recording.medianMs / alone.medianMs, recording.meanMs / alone.meanMs);
 
-    return liveMs > 0.0 && latency.first > 0 && files.size() == 4 && clipMedians.second > 0.0
+    return liveMs > 0.0 && latency.first > 0 && effectMedians.second > 0.0 && files.size() == 4 && clipMedians.second > 0.0
            && alone.medianMs > 0.0 && recording.medianMs > 0.0 ? 0 : 1;
 }

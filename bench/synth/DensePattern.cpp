@@ -53,8 +53,6 @@ double timeFluidSynthRender (const juce::File& soundFont, const std::vector<Time
     auto* settings = new_fluid_settings();
     fluid_settings_setint (settings, "synth.threadsafe-api", 0);
     fluid_settings_setint (settings, "synth.polyphony", 64);
-    fluid_settings_setint (settings, "synth.reverb.active", 0);
-    fluid_settings_setint (settings, "synth.chorus.active", 0);
     fluid_settings_setnum (settings, "synth.sample-rate", sampleRate);
     auto* synth = new_fluid_synth (settings);
 

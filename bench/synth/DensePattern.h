@@ -23,7 +23,8 @@ std::vector<TimedMessage> makeDensePattern (double seconds);
 
 /** How long FluidSynth alone takes to render the pattern with the SoundFont (in blocks of
     blockSize samples, each message at its exact sample), with the settings the engine's
-    synthesiser uses. Returns milliseconds, or a negative value when the file cannot be loaded.
+    synthesiser uses (its reverb and chorus on). Returns milliseconds, or a negative value when
+    the file cannot be loaded.
     This is the floor for anything that renders through SoundFont synthesisers. */
 double timeFluidSynthRender (const juce::File& soundFont, const std::vector<TimedMessage>& pattern,
                              double seconds, double sampleRate, int blockSize);

@@ -1,14 +1,8 @@
 #include "daw/devices/JackServerProbe.h"
 
+#include "platform/HelperProgram.h"
+
 #include <atomic>
-
-#include <csignal>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char** environ;
 
 namespace daw
 {
@@ -34,22 +28,6 @@ namespace
 
     enum class Attempt { running, noServer, died };
 
-    /** Reads what the probe has written so far, without waiting. */
-    void drainOutput (int fd, std::string& output)
-    {
-        char buffer[4096];
-
-        for (;;)
-        {
-            const auto got = ::read (fd, buffer, sizeof (buffer));
-
-            if (got <= 0)
-                return;
-
-            output.append (buffer, (size_t) got);
-        }
-    }
-
     JackServerProbe::Listing parseListing (const std::string& output)
     {
         JackServerProbe::Listing listing;
@@ -67,68 +45,18 @@ namespace
 
     Attempt runOnce (const juce::File& program, JackServerProbe::Listing& listing)
     {
-        const auto path = program.getFullPathName().toStdString();
-        char* const argv[] = { const_cast<char*> (path.c_str()), nullptr };
-        pid_t pid = 0;
-        int pipeEnds[2];
+        const auto outcome = HelperProgram::run (program, {}, probeTimeoutMs);
 
-        if (::pipe2 (pipeEnds, O_CLOEXEC) != 0)
+        if (! outcome.exited)
             return Attempt::died;
 
-        // Read without blocking, so that a probe stuck inside libjack is still killed in time.
-        ::fcntl (pipeEnds[0], F_SETFL, O_NONBLOCK);
-
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init (&actions);
-        posix_spawn_file_actions_adddup2 (&actions, pipeEnds[1], STDOUT_FILENO);
-        const auto spawned = posix_spawn (&pid, path.c_str(), &actions, nullptr, argv, environ);
-        posix_spawn_file_actions_destroy (&actions);
-        ::close (pipeEnds[1]);
-
-        if (spawned != 0)
+        if (outcome.exitCode == probeConnectedExitCode)
         {
-            ::close (pipeEnds[0]);
-            return Attempt::died;
+            listing = parseListing (outcome.output);
+            return Attempt::running;
         }
 
-        std::string output;
-
-        // Polled rather than waited for, so that a probe stuck inside libjack is killed in time.
-        for (int waitedMs = 0;; waitedMs += 2)
-        {
-            drainOutput (pipeEnds[0], output);
-
-            int status = 0;
-            const auto done = waitpid (pid, &status, WNOHANG);
-
-            if (done == pid)
-            {
-                drainOutput (pipeEnds[0], output);
-                ::close (pipeEnds[0]);
-
-                if (! WIFEXITED (status))
-                    return Attempt::died;
-
-                const auto code = WEXITSTATUS (status);
-
-                if (code == probeConnectedExitCode)
-                    listing = parseListing (output);
-
-                return code == probeConnectedExitCode ? Attempt::running
-                     : code == 1                      ? Attempt::noServer
-                                                      : Attempt::died;
-            }
-
-            if (done < 0 || waitedMs >= probeTimeoutMs)
-            {
-                kill (pid, SIGKILL);
-                waitpid (pid, &status, 0);
-                ::close (pipeEnds[0]);
-                return Attempt::died;
-            }
-
-            juce::Thread::sleep (2);
-        }
+        return outcome.exitCode == 1 ? Attempt::noServer : Attempt::died;
     }
 }
 
@@ -141,7 +69,7 @@ juce::File JackServerProbe::getProbeProgram()
             return programOverride;
     }
 
-    return juce::File::getSpecialLocation (juce::File::currentExecutableFile).getSiblingFile ("tembrel-jack-probe");
+    return HelperProgram::besideExecutable ("tembrel-jack-probe");
 }
 
 void JackServerProbe::setProbeProgram (const juce::File& program)

@@ -1,4 +1,5 @@
 #include "daw/engine/AudioFileCache.h"
+#include "daw/audiofiles/RegularFile.h"
 #include "platform/ProcessId.h"
 
 namespace daw
@@ -21,14 +22,15 @@ namespace
 class AudioFileCache::ProxyJob : public juce::ThreadPoolJob
 {
 public:
-    ProxyJob (juce::AudioFormatManager& fm, std::shared_ptr<StretchedProxy> p)
-        : juce::ThreadPoolJob ("stretched proxy"), formatManager (fm), proxy (std::move (p))
+    explicit ProxyJob (std::shared_ptr<StretchedProxy> p)
+        : juce::ThreadPoolJob ("stretched proxy"), proxy (std::move (p))
     {
     }
 
     JobStatus runJob() override
     {
-        const bool made = writeStretchedProxy (proxy->recipe, createAudioFileReader (formatManager, proxy->recipe.source),
+        // The source is decoded only by the engine's reader of checked files.
+        const bool made = writeStretchedProxy (proxy->recipe, createAudioFileReader (proxy->recipe.source),
                                                proxy->file, [this] { return shouldExit(); });
 
         if (! made && ! shouldExit())
@@ -39,14 +41,12 @@ public:
     }
 
 private:
-    juce::AudioFormatManager& formatManager;
     std::shared_ptr<StretchedProxy> proxy;
 };
 
 //==============================================================================
-AudioFileCache::AudioFileCache (juce::AudioFormatManager& fm, const juce::File& parentFolder)
-    : formatManager (fm),
-      // One folder per cache: engines in other processes (or this one) never read or delete a
+AudioFileCache::AudioFileCache (const juce::File& parentFolder)
+    : // One folder per cache: engines in other processes (or this one) never read or delete a
       // proxy that this one writes.
       proxyFolder (parentFolder.getChildFile ("proxies_" + juce::String ((juce::int64) platform::getOwnProcessId())
                                               + "_" + juce::String (nextCacheNumber()))),
@@ -56,6 +56,9 @@ AudioFileCache::AudioFileCache (juce::AudioFormatManager& fm, const juce::File& 
 
 AudioFileCache::~AudioFileCache()
 {
+    // A check runs to its end (it is bounded); one not started yet is dropped.
+    checker.removeAllJobs (true, -1);
+
     // A proxy being made stops at its next piece and leaves no file.
     proxyMakers.removeAllJobs (true, 30000);
 
@@ -73,15 +76,50 @@ int AudioFileCache::nextCacheNumber()
     return ++number;
 }
 
-juce::String AudioFileCache::fileIdentity (const juce::File& file)
-{
-    return file.getFullPathName() + "|" + juce::String (file.getSize()) + "|"
-         + juce::String (file.getLastModificationTime().toMilliseconds());
-}
-
 std::shared_ptr<const PlayableAudio> AudioFileCache::getPlayable (const juce::File& file)
 {
-    if (! file.existsAsFile())
+    // A path that is no regular file is refused at once, without a check or an open.
+    if (whyNotARegularFile (file).isNotEmpty())
+        return {};
+
+    return describe (file, AudioFileCheck::check (file));
+}
+
+std::shared_ptr<const PlayableAudio> AudioFileCache::getPlayableIfReady (const juce::File& file, bool& pending)
+{
+    pending = false;
+
+    if (whyNotARegularFile (file).isNotEmpty())
+        return {};
+
+    if (const auto verdict = AudioFileCheck::findVerdict (file))
+        return describe (file, *verdict);
+
+    pending = true;
+    const auto identity = fileIdentity (file);
+    const juce::ScopedLock sl (lock);
+
+    if (checking.insert (identity).second)
+    {
+        checker.addJob ([this, file, identity]
+        {
+            AudioFileCheck::check (file);
+
+            {
+                const juce::ScopedLock l (lock);
+                checking.erase (identity);
+            }
+
+            ++numFinished;
+        });
+    }
+
+    return {};
+}
+
+std::shared_ptr<const PlayableAudio> AudioFileCache::describe (const juce::File& file, const AudioFileVerdict& verdict)
+{
+    if (! verdict.ok || verdict.lengthInSamples <= 0 || verdict.sampleRate <= 0 || verdict.numChannels <= 0)
         return {};
 
     const auto key = fileIdentity (file);
@@ -90,29 +128,18 @@ std::shared_ptr<const PlayableAudio> AudioFileCache::getPlayable (const juce::Fi
     if (auto existing = entries[key].lock())
         return existing;
 
-    auto playable = describe (file);
-    entries[key] = playable;
-    return playable;
-}
+    // Files no clip plays any more are forgotten.
+    for (auto it = entries.begin(); it != entries.end();)
+        it = it->second.expired() && it->first != key ? entries.erase (it) : std::next (it);
 
-std::shared_ptr<const PlayableAudio> AudioFileCache::describe (const juce::File& file)
-{
-    // A WAV or AIFF whose data ends before the frames its header announces was cut short.
-    if (auto mapped = createMappedReader (file))
-        if (! holdsAllItsFrames (*mapped))
-            return {};
-
-    auto reader = createAudioFileReader (formatManager, file);
-
-    if (reader == nullptr || reader->sampleRate <= 0 || reader->numChannels == 0 || reader->lengthInSamples <= 0)
-        return {};
-
+    // The check counted what the file holds: the clip plays that much, whatever its header says.
     auto result = std::make_shared<PlayableAudio>();
     result->file = file;
     result->source = file;
-    result->sampleRate = reader->sampleRate;
-    result->numChannels = (int) reader->numChannels;
-    result->lengthInSamples = reader->lengthInSamples;
+    result->sampleRate = verdict.sampleRate;
+    result->numChannels = verdict.numChannels;
+    result->lengthInSamples = verdict.lengthInSamples;
+    entries[key] = result;
     return result;
 }
 
@@ -141,7 +168,7 @@ std::shared_ptr<const PlayableAudio> AudioFileCache::getStretchedProxy (const St
     playable->isProxy = true;
     playable->proxy = proxy;
 
-    proxyMakers.addJob (new ProxyJob (formatManager, proxy), true);
+    proxyMakers.addJob (new ProxyJob (proxy), true);
     proxies[key] = { proxy, playable };
     return playable;
 }

@@ -31,10 +31,10 @@ public:
     void read (float* const* dest, const ClipTiming&, juce::int64 clipFrame, int numFrames);
 
     /** Reads one frame a few seconds further into the file than the last call did; false once
-        the whole file has been passed. Some decoders (JUCE's MP3 reader) find a place by reading
-        on from the furthest place they have been, which takes a while far into a long file the
-        first time; called a step at a time while nothing else is to be read, this lets every
-        later jump find its place at once. */
+        the whole file has been passed. Some decoders (MP3's: the format has no index) find a
+        place by reading on from the furthest place they have been, which takes a while far into
+        a long file the first time; called a step at a time while nothing else is to be read,
+        this lets every later jump find its place at once. */
     bool passThroughFile();
 
     static constexpr int windowFrames = 16384;

@@ -2,6 +2,7 @@
 #include "daw/engine/AudioFileCache.h"
 #include "daw/engine/RecordingThumbnailManager.h"
 #include "daw/devices/DeviceManager.h"
+#include "daw/audiofiles/SndfileAudioFormat.h"
 
 namespace daw
 {
@@ -16,9 +17,9 @@ Engine::Engine (const juce::String& appName,
       temporaryFileManager (std::make_unique<TemporaryFileManager> (appName)),
       audioFormatManager (std::make_unique<juce::AudioFormatManager>())
 {
-    audioFormatManager->registerBasicFormats();
-    audioFileCache = std::make_unique<AudioFileCache> (*audioFormatManager,
-                                                       temporaryFileManager->getTempDirectory());
+    // Files from anywhere are read only through decoders made for that (see SndfileAudioFormat).
+    registerSafeAudioFormats (*audioFormatManager);
+    audioFileCache = std::make_unique<AudioFileCache> (temporaryFileManager->getTempDirectory());
     recordingThumbnailManager = std::make_unique<RecordingThumbnailManager> (*audioFormatManager);
     pluginManager = std::make_unique<PluginManager> (*this);
     deviceManager = std::make_unique<DeviceManager> (*propertyStorage);

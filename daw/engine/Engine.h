@@ -41,6 +41,12 @@ public:
     /** The thread that reads wave clips ahead of live playback; started on first use. */
     juce::TimeSliceThread& getReadAheadThread();
 
+    /** Where renders note their temporary files, so that a later start can remove the ones a
+        process that died mid-render left behind (see daw/render/UnfinishedRenders.h). None (the
+        default): renders are not noted. Message thread. */
+    void setUnfinishedRenderFolder (const juce::File& folder)   { unfinishedRenderFolder = folder; }
+    const juce::File& getUnfinishedRenderFolder() const noexcept { return unfinishedRenderFolder; }
+
     /** Every edit of this engine that exists now (they register themselves). Message thread. */
     const juce::Array<Edit*>& getEdits() const              { return edits; }
     void registerEdit (Edit* e)                             { edits.addIfNotAlreadyThere (e); }
@@ -59,6 +65,7 @@ private:
     std::unique_ptr<PluginManager> pluginManager;
     std::unique_ptr<DeviceManager> deviceManager;
     juce::Array<Edit*> edits;
+    juce::File unfinishedRenderFolder;
 
     JUCE_DECLARE_NON_COPYABLE (Engine)
 };

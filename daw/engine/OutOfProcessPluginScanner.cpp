@@ -1,4 +1,7 @@
 #include "daw/engine/OutOfProcessPluginScanner.h"
+#include "daw/engine/Lv2PluginFormat.h"
+
+#include "platform/HelperProgram.h"
 
 namespace daw
 {
@@ -27,7 +30,7 @@ juce::File OutOfProcessPluginScanner::getScannerProgram()
             return programOverride;
     }
 
-    return juce::File::getSpecialLocation (juce::File::currentExecutableFile).getSiblingFile ("tembrel-plugin-scanner");
+    return HelperProgram::besideExecutable ("tembrel-plugin-scanner");
 }
 
 void OutOfProcessPluginScanner::setScannerProgramForTesting (const juce::File& program)
@@ -48,41 +51,26 @@ bool OutOfProcessPluginScanner::findPluginTypesFor (juce::AudioPluginFormat& for
         return false;
     }
 
-    juce::TemporaryFile output ("scan.xml");
-    juce::ChildProcess child;
+    // The child's folder: its answer, and whatever it or its plugin leaves in the temporary folder.
+    const auto childFolder = scratchFolder.createChildFolder ("scan");
+    const auto removeChildFolder = juce::ScopeGuard { [childFolder] { childFolder.deleteRecursively(); } };
+    const auto answerFile = childFolder.getChildFile ("answer.xml");
 
-    // No pipes: the child's output goes nowhere, so a chatty plugin can never block it.
-    if (! child.start (juce::StringArray { program.getFullPathName(), format.getName(), fileOrIdentifier,
-                                           output.getFile().getFullPathName() }, 0))
-    {
-        logScanFailure (fileOrIdentifier, "the scanner program could not be started");
-        return false;
-    }
+    juce::StringArray arguments { program.getFullPathName(), format.getName(), fileOrIdentifier, answerFile.getFullPathName() };
 
-    const auto startTime = juce::Time::getMillisecondCounter();
+    // LV2 plugins are found by folder: the child searches where this side has searched.
+    auto* lv2 = dynamic_cast<Lv2PluginFormat*> (&format);
 
-    while (child.isRunning())
-    {
-        if (shouldExit())
-        {
-            child.kill();
-            child.waitForProcessToFinish (1000);
-            return true;    // cancelled: neither found nor refused
-        }
+    if (lv2 != nullptr)
+        arguments.add (lv2->getSearchedLocations().toString());
 
-        if (juce::Time::getMillisecondCounter() - startTime > (juce::uint32) timeoutMs)
-        {
-            child.kill();
-            child.waitForProcessToFinish (1000);    // reaps it
-            logScanFailure (fileOrIdentifier, "it did not finish within " + juce::String (timeoutMs / 1000.0, 1) + " s");
-            return false;
-        }
+    bool cancelled = false;
 
-        juce::Thread::sleep (10);
-    }
+    if (! runScanner (arguments, fileOrIdentifier, cancelled))
+        return cancelled;   // cancelled: neither found nor refused
 
     // The child writes its answer whole, as its last step: no answer means it died on the way.
-    auto answer = juce::parseXML (output.getFile());
+    auto answer = juce::parseXML (answerFile);
 
     if (answer == nullptr || ! answer->hasTagName ("SCANRESULT") || ! answer->getBoolAttribute ("complete"))
     {
@@ -100,8 +88,50 @@ bool OutOfProcessPluginScanner::findPluginTypesFor (juce::AudioPluginFormat& for
     {
         auto description = std::make_unique<juce::PluginDescription>();
 
-        if (description->loadFromXml (*e))
-            result.add (std::move (description));
+        if (! description->loadFromXml (*e))
+            continue;
+
+        // A rescan compares the time of the bundle this side found with the one kept here.
+        if (lv2 != nullptr)
+            if (auto bundle = lv2->getBundleOf (description->fileOrIdentifier); bundle != juce::File())
+                description->lastFileModTime = Lv2PluginFormat::getBundleTime (bundle);
+
+        result.add (std::move (description));
+    }
+
+    // The format offered this file as a plugin: one that holds none failed to load.
+    if (result.isEmpty())
+    {
+        logScanFailure (fileOrIdentifier, "no plugin could be loaded from it");
+        return false;
+    }
+
+    return true;
+}
+
+bool OutOfProcessPluginScanner::runScanner (const juce::StringArray& arguments, const juce::String& fileOrIdentifier,
+                                            bool& cancelled)
+{
+    // The child's output goes nowhere that it could fill up: its answer is in the file.
+    const auto outcome = HelperProgram::run (juce::File (arguments[0]), arguments, timeoutMs, 0,
+                                             [this] { return shouldExit(); });
+
+    if (! outcome.started)
+    {
+        logScanFailure (fileOrIdentifier, "the scanner program could not be started");
+        return false;
+    }
+
+    if (outcome.cancelled)
+    {
+        cancelled = true;
+        return false;
+    }
+
+    if (outcome.timedOut)
+    {
+        logScanFailure (fileOrIdentifier, "it did not finish within " + juce::String (timeoutMs / 1000.0, 1) + " s");
+        return false;
     }
 
     return true;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "daw/engine/ScratchFolder.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 namespace daw
@@ -10,9 +12,11 @@ namespace daw
     plugin types and makes an instance of each, which proves it loads; it writes what it found to
     a file that this side reads once the child has ended.
 
-    A child that crashes, hangs past the time limit, or finds a plugin that will not load makes
-    findPluginTypesFor return false, and the known-plugin list then refuses (blacklists) the file.
-    A file that holds no plugin is simply not found. Safe to use from several scanning threads. */
+    A child that crashes, hangs past the time limit, finds a plugin that will not load, or finds
+    no plugin at all in a file its format offered for scanning makes findPluginTypesFor return
+    false, and the known-plugin list then refuses (blacklists) the file, so that no later scan
+    tries it again. Each child works in a folder of its own, which goes when the child has ended,
+    whatever it left there. Safe to use from several scanning threads. */
 class OutOfProcessPluginScanner : public juce::KnownPluginList::CustomScanner
 {
 public:
@@ -31,6 +35,9 @@ public:
 
 private:
     const int timeoutMs;
+    ScratchFolder scratchFolder;
+
+    bool runScanner (const juce::StringArray& arguments, const juce::String& fileOrIdentifier, bool& cancelled);
 };
 
 } // namespace daw

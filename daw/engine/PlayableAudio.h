@@ -1,8 +1,7 @@
 #pragma once
 
 #include "daw/engine/StretchedProxy.h"
-
-#include <juce_audio_formats/juce_audio_formats.h>
+#include "daw/audiofiles/AudioFileReaders.h"
 
 #include <memory>
 
@@ -26,17 +25,5 @@ struct PlayableAudio
 
     bool isReadyToPlay() const noexcept   { return proxy == nullptr || proxy->isReady(); }
 };
-
-/** A reader of the file by the format its extension names, or else by the first format that reads
-    its content (an Ogg Vorbis file named .oga, say); null when none can. */
-std::unique_ptr<juce::AudioFormatReader> createAudioFileReader (juce::AudioFormatManager&, const juce::File&);
-
-/** A memory-mapped reader of a PCM WAV or AIFF file (nothing mapped yet), or null when the file is
-    neither or cannot be parsed. */
-std::unique_ptr<juce::MemoryMappedAudioFormatReader> createMappedReader (const juce::File&);
-
-/** True when every sample frame the reader announces is really in the file (a truncated file
-    announces more than it holds). Maps only the last frame. */
-bool holdsAllItsFrames (juce::MemoryMappedAudioFormatReader&);
 
 } // namespace daw

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "daw/Plugin.h"
+#include "daw/engine/ScratchFolder.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -37,6 +38,11 @@ public:
 
     Engine& engine;
 
+private:
+    // Outlives the formats, which may keep files in it until they go.
+    ScratchFolder scratchFolder;
+
+public:
     /** The formats external plugins are found and loaded with, and the plugins found so far. */
     juce::AudioPluginFormatManager pluginFormatManager;
     juce::KnownPluginList knownPluginList;

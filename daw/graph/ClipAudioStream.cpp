@@ -13,8 +13,8 @@ namespace
     constexpr int cueFramesBefore = 256;
 }
 
-ClipAudioStream::ClipAudioStream (std::shared_ptr<const PlayableAudio> a, juce::AudioFormatManager& fm, ClipTiming t, Channels c)
-    : audio (std::move (a)), formatManager (fm), timing (t), channels (c)
+ClipAudioStream::ClipAudioStream (std::shared_ptr<const PlayableAudio> a, ClipTiming t, Channels c)
+    : audio (std::move (a)), timing (t), channels (c)
 {
     if (audio->isReadyToPlay())
         openSource();
@@ -40,7 +40,8 @@ bool ClipAudioStream::openSource()
     }
     else
     {
-        reader = createAudioFileReader (formatManager, audio->file);
+        // A file from outside: decoded only by the engine's reader of checked files.
+        reader = createAudioFileReader (audio->file);
     }
 
     source = std::make_unique<ClipSourceReader> (std::move (reader), audio->lengthInSamples);

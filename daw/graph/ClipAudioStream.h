@@ -31,7 +31,7 @@ public:
 
     /** Opens the file (here, on the message thread) when it is there; a proxy still being made
         is opened by whoever first reads it once it is made. */
-    ClipAudioStream (std::shared_ptr<const PlayableAudio>, juce::AudioFormatManager&, ClipTiming, Channels);
+    ClipAudioStream (std::shared_ptr<const PlayableAudio>, ClipTiming, Channels);
     ~ClipAudioStream() override;
 
     const ClipTiming& getTiming() const noexcept   { return timing; }
@@ -87,7 +87,6 @@ private:
     };
 
     std::shared_ptr<const PlayableAudio> audio;
-    juce::AudioFormatManager& formatManager;
     const ClipTiming timing;
     const Channels channels;
     std::unique_ptr<ClipSourceReader> source;   // null until the file is there

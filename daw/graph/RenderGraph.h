@@ -31,6 +31,10 @@ struct RenderGraphOptions
 
     /** Live playback reads the tracks' injected MIDI; offline renders leave it for the live graph. */
     bool readLiveMidi = true;
+
+    /** Renders wait for a new audio file's check and proxy; live playback, built on a thread that
+        requests wait for, leaves such a clip out and is built again when it is ready. */
+    bool waitForAudioFiles = true;
 };
 
 /** One block of work for a graph. */
@@ -142,6 +146,7 @@ public:
     std::vector<TrackNode> nodes;
     std::vector<Plugin::Ptr> masterPlugins;     // master plugins, then the master volume
     tempo::Sequence tempoMap;                   // the edit's tempo, for tempo-aware plugins
+    bool waitingForAudioFiles = false;          // a clip was left out until its audio file is ready
 
 private:
     RenderGraphOptions options;

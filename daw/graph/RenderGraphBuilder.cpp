@@ -57,11 +57,25 @@ namespace
     }
 
     /** The clip's sound from disk (its file, or the time-stretched proxy of it), its loop, gain,
-        pan and fades; false when its file cannot be played. */
-    bool addWaveClipSource (RenderGraph::ClipSource& source, AudioClipBase& wave, Edit& edit, double sampleRate)
+        pan and fades; false when its file cannot be played, or (live playback) has not been
+        checked yet, which marks the graph as waiting. */
+    bool addWaveClipSource (RenderGraph::ClipSource& source, AudioClipBase& wave, Edit& edit,
+                            const RenderGraphOptions& options, RenderGraph& graph)
     {
+        const auto sampleRate = options.sampleRate;
         auto& cache = edit.engine.getAudioFileCache();
-        auto playable = cache.getPlayable (wave.getSourceFile());
+        std::shared_ptr<const PlayableAudio> playable;
+
+        if (options.waitForAudioFiles)
+        {
+            playable = cache.getPlayable (wave.getSourceFile());
+        }
+        else
+        {
+            bool pending = false;
+            playable = cache.getPlayableIfReady (wave.getSourceFile(), pending);
+            graph.waitingForAudioFiles = graph.waitingForAudioFiles || pending;
+        }
 
         if (playable == nullptr)
             return false;
@@ -82,8 +96,7 @@ namespace
         const auto channels = ! wave.isRightChannelActive() ? ClipAudioStream::Channels::leftOnly
                             : ! wave.isLeftChannelActive()  ? ClipAudioStream::Channels::rightOnly
                                                             : ClipAudioStream::Channels::both;
-        source.audio = std::make_unique<ClipAudioStream> (std::move (playable), edit.engine.getAudioFormatManager(),
-                                                          timing, channels);
+        source.audio = std::make_unique<ClipAudioStream> (std::move (playable), timing, channels);
 
         const float gain = juce::Decibels::decibelsToGain (wave.getGainDB(), -100.0f);
         const float pan = wave.getPan();
@@ -181,8 +194,10 @@ namespace
         return ordered;
     }
 
-    void addClipSources (RenderGraph::TrackNode& node, AudioTrack& track, Edit& edit, double sampleRate)
+    void addClipSources (RenderGraph::TrackNode& node, AudioTrack& track, Edit& edit,
+                         const RenderGraphOptions& options, RenderGraph& graph)
     {
+        const auto sampleRate = options.sampleRate;
         const auto& tempoMap = edit.tempoSequence.getInternalSequence();
 
         for (auto* clip : track.getClips())
@@ -203,7 +218,7 @@ namespace
             }
             else if (auto* wave = dynamic_cast<AudioClipBase*> (clip))
             {
-                if (! addWaveClipSource (source, *wave, edit, sampleRate))
+                if (! addWaveClipSource (source, *wave, edit, options, graph))
                     continue;
             }
             else
@@ -291,7 +306,7 @@ std::unique_ptr<RenderGraph> buildRenderGraph (Edit& edit, const RenderGraphOpti
             node.plugins = pluginsToRun (t->pluginList.getPlugins(), behaviour);
 
         if (node.playsOwnContent)
-            addClipSources (node, *t, edit, options.sampleRate);
+            addClipSources (node, *t, edit, options, *graph);
 
         node.liveMidi = t->getLiveMidiFifo();
         graph->nodes.push_back (std::move (node));

@@ -1,26 +1,23 @@
 #include "daw/model/AudioFile.h"
-#include "daw/engine/Engine.h"
-#include "daw/engine/PlayableAudio.h"
+#include "daw/audiofiles/AudioFileCheck.h"
 
 namespace daw
 {
 
-AudioFile::AudioFile (Engine& engine, const juce::File& f) : file (f)
+AudioFile::AudioFile (Engine&, const juce::File& f) : file (f)
 {
-    if (! file.existsAsFile())
-        return;
+    // Known from the file's first read (in the checker's child process), never parsed here.
+    const auto verdict = AudioFileCheck::check (file);
 
-    // A WAV or AIFF whose data ends before the frames its header announces was cut short.
-    if (auto mapped = createMappedReader (file))
-        if (! holdsAllItsFrames (*mapped))
-            return;
-
-    if (std::unique_ptr<juce::AudioFormatReader> reader { createAudioFileReader (engine.getAudioFormatManager(), file) })
+    if (! verdict.ok)
     {
-        sampleRate = reader->sampleRate;
-        numChannels = (int) reader->numChannels;
-        lengthInSamples = reader->lengthInSamples;
+        whyInvalid = verdict.whyNot;
+        return;
     }
+
+    sampleRate = verdict.sampleRate;
+    numChannels = verdict.numChannels;
+    lengthInSamples = verdict.lengthInSamples;
 }
 
 } // namespace daw

@@ -21,6 +21,7 @@ public:
     ~AudioTrack() override;
 
     PluginList pluginList;
+    PluginList* getPluginList() override        { return &pluginList; }
 
     TrackOutput& getOutput()                    { return output; }
     const TrackOutput& getOutput() const        { return output; }

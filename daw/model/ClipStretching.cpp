@@ -112,7 +112,7 @@ std::optional<StretchRecipe> makeStretchRecipe (const AudioClipBase& clip, const
 
     StretchRecipe recipe;
     recipe.source = source.source;
-    recipe.sourceIdentity = AudioFileCache::fileIdentity (source.source);
+    recipe.sourceIdentity = fileIdentity (source.source);
     recipe.sourceLength = source.lengthInSamples;
     recipe.sampleRate = sampleRate;
     recipe.numChannels = juce::jlimit (1, 2, source.numChannels);

@@ -1,5 +1,5 @@
 #include "daw/Plugin.h"
-#include "daw/model/AudioTrack.h"
+#include "daw/model/Track.h"
 #include "daw/model/Edit.h"
 
 namespace daw
@@ -17,15 +17,12 @@ void Plugin::deleteFromParent()
 
     if (edit != nullptr)
     {
-        if (auto* audioTrack = dynamic_cast<AudioTrack*> (edit->findTrackForState (parent)))
-        {
-            if (audioTrack->pluginList.contains (this))
-                return audioTrack->pluginList.removePlugin (this);
-        }
-        else if (edit->getMasterPluginList().contains (this))
-        {
-            return edit->getMasterPluginList().removePlugin (this);
-        }
+        // A track's plugins sit in its own tree; the master plugins in the edit's "MASTERPLUGINS".
+        auto* track = edit->findTrackForState (parent);
+        auto* list = track != nullptr ? track->getPluginList() : &edit->getMasterPluginList();
+
+        if (list != nullptr && list->contains (this))
+            return list->removePlugin (this);
     }
 
     parent.removeChild (state, nullptr);

@@ -1,5 +1,6 @@
 #include "daw/model/SmartThumbnail.h"
 #include "daw/engine/Engine.h"
+#include "daw/audiofiles/AudioFileReaders.h"
 
 namespace daw
 {
@@ -9,6 +10,12 @@ namespace
     constexpr int samplesPerThumbnailSample = 512;
     /** How often a thumbnail looks for its file while the file is not there. */
     constexpr int lookForFileMs = 250;
+
+    /** Another file at the same path (or the same file edited) is another waveform. */
+    juce::int64 hashOf (const juce::File& file)
+    {
+        return file.hashCode64() ^ file.getLastModificationTime().toMilliseconds() ^ (file.getSize() * 31);
+    }
 }
 
 SmartThumbnail::SmartThumbnail (Engine& engine, const AudioFile& audioFile, juce::Component& toRepaint, Edit*)
@@ -42,12 +49,18 @@ void SmartThumbnail::readFile()
     {
         thumbnail.clear();
         startTimer (lookForFileMs);
+        return;
     }
+
+    stopTimer();
+
+    // Only a file that passed its first read (in the checker's child) is read for its waveform,
+    // by the engine's own reader of it (opened here from its header, with the length the check
+    // found), on the thumbnail cache's thread.
+    if (auto reader = createAudioFileReader (file))
+        thumbnail.setReader (reader.release(), hashOf (file));
     else
-    {
-        stopTimer();
-        thumbnail.setSource (new juce::FileInputSource (file));
-    }
+        thumbnail.clear();
 }
 
 void SmartThumbnail::timerCallback()

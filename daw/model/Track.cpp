@@ -47,6 +47,11 @@ void Track::setColour (juce::Colour c)
     state.setProperty ("colour", c.toString(), nullptr);
 }
 
+PluginList* Track::getPluginList()
+{
+    return isMasterTrack() ? &edit.getMasterPluginList() : nullptr;
+}
+
 int Track::getAudioTrackNumber() const
 {
     if (! isAudioTrack())

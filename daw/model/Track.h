@@ -9,6 +9,7 @@ namespace daw
 {
 
 class Edit;
+class PluginList;
 
 /** A track of any kind. The arranger, tempo, marker, chord and master tracks are plain tracks;
     audio tracks are AudioTrack. Properties that this class does not know stay in the tree. */
@@ -50,6 +51,12 @@ public:
 
     juce::Colour getColour() const;
     void setColour (juce::Colour);
+
+    /** The plugins the track's sound goes through: an audio track's own list; for the master
+        track the edit's master plugins ("MASTERPLUGINS"), which play on the master output before
+        the master volume. Null for the tracks that carry no sound (arranger, tempo, marker,
+        chord), so that nothing is ever put where it would not be heard. */
+    virtual PluginList* getPluginList();
 
     /** The 0-based position among the edit's audio tracks; -1 for other tracks. */
     int getAudioTrackNumber() const;

@@ -244,8 +244,9 @@ void EditPlaybackContext::changeListenerCallback (juce::ChangeBroadcaster*)
 
 void EditPlaybackContext::timerCallback()
 {
-    // The renderer follows the edit: a change of tracks, clips, plugins or tempo rebuilds it.
-    if (ownedRenderer != nullptr && edit.getChangeCount() != rendererChangeCount)
+    // The renderer follows the edit: a change of tracks, clips, plugins or tempo rebuilds it, and
+    // so does an audio file of a clip that has become ready to play.
+    if (ownedRenderer != nullptr && (edit.getChangeCount() != rendererChangeCount || ownedRenderer->isWaitingForReadyAudioFiles()))
         allocateRenderer (true);
     else
         // Audio clips read ahead from where the next play or loop will take them.

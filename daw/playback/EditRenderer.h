@@ -36,6 +36,10 @@ public:
         not read ahead from there: the renderer was made for another position or loop. Message thread. */
     virtual bool isCuedFor (const TransportControl&, double playStart) const   { juce::ignoreUnused (playStart); return true; }
 
+    /** True when a clip was left out because its audio file was not ready (checked, converted)
+        and such a file has become ready since: the renderer should be built again. Message thread. */
+    virtual bool isWaitingForReadyAudioFiles() const   { return false; }
+
     /** Blocks in which a wave clip's audio had not been read from disk in time (played as silence). */
     virtual int getNumStreamUnderruns() const noexcept   { return 0; }
 

@@ -37,7 +37,9 @@ void GraphEditRenderer::prepareToPlay (double newSampleRate, int maxBlockSize)
     options.sampleRate = newSampleRate;
     options.blockSize = juce::jmax (16, maxBlockSize);
     options.readLiveMidi = true;
+    options.waitForAudioFiles = false;
 
+    audioFilesFinishedAtBuild = edit.engine.getAudioFileCache().getNumFinished();
     graph = buildRenderGraph (edit, options);
 
     if (graph != nullptr)
@@ -65,6 +67,12 @@ void GraphEditRenderer::cueJumpTo (double editTime)
 bool GraphEditRenderer::isReadyToJumpTo (double editTime) const
 {
     return graph == nullptr || graph->isReadyToJumpTo (editTime);
+}
+
+bool GraphEditRenderer::isWaitingForReadyAudioFiles() const
+{
+    return graph != nullptr && graph->waitingForAudioFiles
+            && edit.engine.getAudioFileCache().getNumFinished() != audioFilesFinishedAtBuild;
 }
 
 int GraphEditRenderer::getNumStreamUnderruns() const noexcept

@@ -25,6 +25,7 @@ public:
     bool isCuedFor (const TransportControl&, double playStart) const override;
     void cueJumpTo (double editTime) override;
     bool isReadyToJumpTo (double editTime) const override;
+    bool isWaitingForReadyAudioFiles() const override;
 
 private:
     Edit& edit;
@@ -34,6 +35,7 @@ private:
     juce::int64 expectedNextSample = -1;
     bool wasPlaying = false;
 
+    int audioFilesFinishedAtBuild = 0;
     double cuedTime = 0.0, cuedReturnTime = -1.0;
     bool hasWaveClips = false;
 

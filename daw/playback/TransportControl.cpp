@@ -46,7 +46,7 @@ void TransportControl::removeListener (Listener* l)    { listeners.remove (l); }
 
 bool TransportControl::canPlay() const
 {
-    return edit.getEditRole() == Edit::forEditing;
+    return edit.getEditRole() == Edit::forEditing && ! isHeldForRender();
 }
 
 void TransportControl::setPositionQuietly (double seconds)
@@ -147,6 +147,22 @@ void TransportControl::freePlaybackContext()
     playbackContextHasChanged();
 }
 
+void TransportControl::holdForRender()
+{
+    ++renderHolds;
+
+    if (playing || recording)
+        stop (keepRecordingsClearDevices);
+
+    freePlaybackContext();
+}
+
+void TransportControl::releaseRenderHold()
+{
+    jassert (renderHolds > 0);
+    renderHolds = juce::jmax (0, renderHolds - 1);
+}
+
 //==============================================================================
 void TransportControl::startPlayHead (double start, bool loop)
 {
@@ -162,7 +178,7 @@ void TransportControl::startPlayHead (double start, bool loop)
 
 void TransportControl::play (bool)
 {
-    if (playing)
+    if (playing || ! canPlay())
         return;
 
     double start = position.get();
@@ -174,18 +190,10 @@ void TransportControl::play (bool)
         if (start < loop.start || start > loop.end - 0.1)
             start = loop.start;
 
+        // Refused: the transport does not start, so nobody hears of a start or a stop.
         if (loop.end < loop.start + minimumLoopLengthToPlay)
         {
             edit.engine.getUIBehaviour().showWarningMessage ("Can't play in loop mode unless the in/out markers are further apart");
-
-            // The flag stays up until the timer finds the play head idle, as the request was taken.
-            if (playbackContext != nullptr)
-            {
-                playing = true;
-                sendChangeMessage();
-                startTimerHz (50);
-            }
-
             return;
         }
 
@@ -214,7 +222,7 @@ void TransportControl::play (bool)
 
 void TransportControl::playSectionAndReset (TimeRange range)
 {
-    if (playing)
+    if (playing || ! canPlay())
         return;
 
     loopingBeforeSection = looping.get();
@@ -397,8 +405,7 @@ void TransportControl::timerCallback()
 
     setPositionQuietly (playbackContext->samplesToSeconds (head.getPosition()));
 
-    // The play head stops by itself at the end of its range (a section, the edit limit) or never
-    // starts (a loop too short to play).
+    // The play head stops by itself at the end of its range (a section or the edit limit).
     if (! head.isPlaying())
         stop (keepRecordings);
 }

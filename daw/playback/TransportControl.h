@@ -107,6 +107,26 @@ public:
 
     EditPlaybackContext* getCurrentPlaybackContext() const noexcept   { return playbackContext.get(); }
 
+    //==============================================================================
+    /** An offline render of the edit is about to run on another thread with the edit's own
+        plugins: the transport stops (takes are kept), the playback context goes, and until every
+        hold is released no playback context can be made again, so play, record and everything
+        that would rebuild the live graph (device changes, a wanted-active context, endToEnd) do
+        nothing. Position and loop changes are kept for later. Holds nest; message thread. */
+    void holdForRender();
+    void releaseRenderHold();
+    bool isHeldForRender() const noexcept           { return renderHolds > 0; }
+
+    /** Holds the transport for a render for as long as it lives. */
+    struct ScopedRenderHold
+    {
+        explicit ScopedRenderHold (TransportControl& t) : transport (t)    { transport.holdForRender(); }
+        ~ScopedRenderHold()                                                 { transport.releaseRenderHold(); }
+
+        TransportControl& transport;
+        JUCE_DECLARE_NON_COPYABLE (ScopedRenderHold)
+    };
+
 private:
     std::unique_ptr<EditPlaybackContext> playbackContext;
     juce::ListenerList<Listener> listeners;
@@ -116,6 +136,7 @@ private:
     double positionAtPlay = 0.0;
     bool userDragging = false;
     bool updatingPosition = false;
+    int renderHolds = 0;
 
     bool sectionPlaying = false;
     bool loopingBeforeSection = false;

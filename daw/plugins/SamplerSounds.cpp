@@ -1,6 +1,6 @@
 #include "daw/plugins/SamplerSounds.h"
 
-#include <juce_audio_formats/juce_audio_formats.h>
+#include "daw/audiofiles/AudioFileReaders.h"
 
 namespace daw
 {
@@ -10,9 +10,7 @@ juce::Result SamplerSoundSet::readFile (const juce::File& file, juce::AudioBuffe
     if (! file.existsAsFile())
         return juce::Result::fail ("No such audio file: " + file.getFullPathName());
 
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+    auto reader = createAudioFileReader (file);
 
     if (reader == nullptr)
         return juce::Result::fail ("Not a readable audio file: " + file.getFullPathName());

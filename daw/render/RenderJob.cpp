@@ -2,32 +2,37 @@
 #include "daw/StopOnFailureOutputStream.h"
 #include "daw/recording/PunchWindow.h"
 
+#include <numeric>
+
 namespace daw
 {
 
 namespace
 {
-    constexpr int bitsPerSample = 24;
-
     /** The warm-up in whole blocks, so the blocks of the range fall where they fall when the
-        range is played live from its start. */
+        range is played live from its start, and in whole steps of instruments that render a step
+        of samples at a time from where playing starts (the SoundFont synthesiser's 64): their
+        steps then begin at the range start, as they do when the range is played. */
     juce::int64 warmUpSamples (const RenderGraph& graph)
     {
-        const auto blockSize = (juce::int64) graph.getBlockSize();
+        const auto unit = std::lcm ((juce::int64) graph.getBlockSize(), (juce::int64) RenderJob::instrumentStepSize);
         const auto wanted = (juce::int64) std::ceil (RenderJob::warmUpSeconds * graph.getSampleRate());
-        return (wanted + blockSize - 1) / blockSize * blockSize;
+        return (wanted + unit - 1) / unit * unit;
     }
 }
 
-RenderJob::RenderJob (const juce::String& name, std::unique_ptr<RenderGraph> g, const juce::File& file, TimeRange range)
+RenderJob::RenderJob (const juce::String& name, std::unique_ptr<RenderGraph> g, const juce::File& file, TimeRange range,
+                      const juce::File& unfinishedRenderFolder)
     : ThreadPoolJobWithProgress (name),
       graph (std::move (g)), outputFile (file),
+      partialFile (chooseRenderTemporaryFile (file)),
+      note (unfinishedRenderFolder, partialFile),
       firstSample (toSamples (range.start, graph->getSampleRate())),
       endSample (toSamples (range.end, graph->getSampleRate())),
       nextSample (firstSample - warmUpSamples (*graph))
 {
     jassert (graph->isPrepared());
-    block.setSize (2, graph->getBlockSize());
+    block.setSize (numChannels, graph->getBlockSize());
 }
 
 RenderJob::~RenderJob()
@@ -35,7 +40,20 @@ RenderJob::~RenderJob()
     if (writer != nullptr)
         fail ("stopped");
 
+    // Whatever happened, no temporary file stays behind (a job stopped before it opened its
+    // writer never made one).
+    if (partialFile != juce::File())
+        partialFile.deleteFile();
+
+    if (failure.isNotEmpty())
+        juce::Logger::writeToLog ("Render of " + outputFile.getFullPathName() + " failed: " + failure);
+
     graph.reset();    // releases the plugins here, on the thread that made the job
+}
+
+juce::int64 RenderJob::getMaximumFileSize() const noexcept
+{
+    return headerAllowance + (endSample - firstSample) * numChannels * (bitsPerSample / 8);
 }
 
 void RenderJob::finish()
@@ -45,7 +63,6 @@ void RenderJob::finish()
 
 void RenderJob::fail (const juce::String& reason)
 {
-    juce::Logger::writeToLog ("Render of " + outputFile.getFullPathName() + " failed: " + reason);
     failure = reason;
     writer.reset();
 
@@ -63,9 +80,20 @@ bool RenderJob::openWriter()
         return false;
     }
 
-    partialFile = juce::TemporaryFile (outputFile, juce::TemporaryFile::useHiddenFile).getFile();
+    // A render that cannot fit is refused before it fills the disk (when the free space is known).
+    const auto needed = getMaximumFileSize();
+    const auto available = outputFile.getParentDirectory().getBytesFreeOnVolume();
+
+    if (available > 0 && available < needed)
+    {
+        fail ("not enough room on the disk (" + juce::String (needed) + " bytes needed, " + juce::String (available) + " free)");
+        return false;
+    }
+
+    partialFile.deleteFile();
     fileFailed = false;
     auto stream = std::make_unique<StopOnFailureOutputStream> (partialFile, fileFailed);
+    stream->setSizeLimit (needed);
 
     if (! stream->openedOk())
     {
@@ -74,7 +102,7 @@ bool RenderJob::openWriter()
     }
 
     juce::WavAudioFormat wav;
-    writer.reset (wav.createWriterFor (stream.get(), graph->getSampleRate(), 2, bitsPerSample, {}, 0));
+    writer.reset (wav.createWriterFor (stream.get(), graph->getSampleRate(), numChannels, bitsPerSample, {}, 0));
 
     if (writer == nullptr)
     {
@@ -97,7 +125,7 @@ bool RenderJob::completeFile()
     std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (partialFile.createInputStream().release(), true));
 
     if (fileFailed.load() || reader == nullptr || reader->lengthInSamples != endSample - firstSample
-         || reader->numChannels != 2)
+         || reader->numChannels != (unsigned int) numChannels)
     {
         fail ("the file could not be written completely");
         return false;

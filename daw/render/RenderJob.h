@@ -2,6 +2,7 @@
 
 #include "daw/engine/ThreadPoolJobWithProgress.h"
 #include "daw/graph/RenderGraph.h"
+#include "daw/render/UnfinishedRenders.h"
 #include "daw/TimeTypes.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -16,18 +17,34 @@ namespace daw
     when the job is destroyed, so plugins are initialised and released on the thread that owns the
     job rather than on the one that runs it.
 
-    The samples go to a hidden temporary file beside the target; only a complete file (every
-    sample written and read back) is renamed to the target's name. A job that is stopped early or
-    whose writes fail (a full disk, for example) removes its temporary file and leaves the target
-    as it was. */
+    The samples go to a hidden temporary file beside the target (see UnfinishedRenders.h); only a
+    complete file (every sample written and read back) is renamed to the target's name. A job that
+    is stopped early, destroyed before its end, refused for want of disk space, or whose writes
+    fail (a full disk, for example) removes its temporary file and leaves the target as it was.
+    The temporary file never grows past what the range needs (getMaximumFileSize).
+
+    Nothing is logged on the thread that runs the job: why a render failed is logged when the job
+    is destroyed. */
 class RenderJob : public ThreadPoolJobWithProgress
 {
 public:
     static constexpr double warmUpSeconds = 0.5;
+    static constexpr int numChannels = 2;
+    static constexpr int bitsPerSample = 24;
+    /** Room for the WAV header beside the samples. */
+    static constexpr juce::int64 headerAllowance = 1024;
 
-    /** The graph must already be prepared. Nothing is created before the job first runs, so a
-        job that never runs leaves no file. */
-    RenderJob (const juce::String& name, std::unique_ptr<RenderGraph>, const juce::File& outputFile, TimeRange range);
+    /** The warm-up is a whole number of these samples (as well as of blocks). */
+    static constexpr int instrumentStepSize = 64;
+
+    /** The graph must already be prepared. The temporary file is chosen and noted in
+        unfinishedRenderFolder (when given) here, but created only when the job first runs, so a
+        job that never runs leaves no file. Message thread. */
+    RenderJob (const juce::String& name, std::unique_ptr<RenderGraph>, const juce::File& outputFile, TimeRange range,
+               const juce::File& unfinishedRenderFolder = {});
+
+    /** Removes what is left of the temporary file and its note, and logs a failure. On the thread
+        that made the job. */
     ~RenderJob() override;
 
     JobStatus runJob() override;
@@ -37,9 +54,16 @@ public:
     /** Why the target was not written; empty while running and after a complete render. */
     juce::String getFailure() const            { return failure; }
 
+    /** The most the file may hold: the header and the range's samples. */
+    juce::int64 getMaximumFileSize() const noexcept;
+
+    /** Where the samples go until the file is complete. */
+    const juce::File& getTemporaryFile() const noexcept     { return partialFile; }
+
 private:
     std::unique_ptr<RenderGraph> graph;
     juce::File outputFile, partialFile;
+    UnfinishedRenderNote note;
     std::unique_ptr<juce::AudioFormatWriter> writer;
     std::atomic<bool> fileFailed { false };     // set by the file stream at its first failed write
     juce::String failure;

@@ -13,13 +13,46 @@ namespace
 {
     constexpr double fallbackSampleRate = 44100.0;
     constexpr int fallbackBlockSize = 512;
+
+    void renderHeldEdit (const juce::String& taskDescription, const juce::File& file, Edit& edit, TimeRange range,
+                         const juce::BigInteger& tracksToDo, const RenderGraphOptions& options, bool useThread)
+    {
+        if (file.hasFileExtension (".mid"))
+        {
+            renderMidiFile (file, edit, range, tracksToDo);
+            return;
+        }
+
+        auto graph = buildRenderGraph (edit, options);
+
+        if (graph->getNumTrackNodes() == 0)
+        {
+            edit.engine.getUIBehaviour().showWarningMessage ("Didn't find any audio to render");
+            return;
+        }
+
+        graph->prepare();
+        RenderJob job (taskDescription, std::move (graph), file, range, edit.engine.getUnfinishedRenderFolder());
+
+        if (useThread)
+        {
+            edit.engine.getUIBehaviour().runTaskWithProgressBar (job);
+        }
+        else
+        {
+            while (job.runJob() == juce::ThreadPoolJob::jobNeedsRunningAgain)
+            {
+            }
+        }
+    }
 }
 
 bool Renderer::renderToFile (const juce::String& taskDescription, const juce::File& file, Edit& edit,
                              TimeRange range, const juce::BigInteger& tracksToDo, bool usePlugins,
                              const juce::Array<Clip*>&, bool useThread)
 {
-    if (tracksToDo.isZero() || file == juce::File() || range.isEmpty())
+    // One render of an edit at a time: a second would play the same plugins on another thread.
+    if (tracksToDo.isZero() || file == juce::File() || range.isEmpty() || edit.getTransport().isHeldForRender())
         return file.existsAsFile();
 
     auto& devices = edit.engine.getDeviceManager();
@@ -30,42 +63,16 @@ bool Renderer::renderToFile (const juce::String& taskDescription, const juce::Fi
     options.usePlugins = usePlugins;
     options.readLiveMidi = false;
 
-    // Nothing plays while a render runs, and the edit's own live graph lets go of its plugins so
-    // that the render initialises them afresh at its own rate. (A plugin that another graph still
-    // held at other settings would not be re-initialised under it: the render would pass it by.)
+    // The render plays the edit's own plugins on a thread of its own, so the edit's live graph
+    // must not play them meanwhile: its transport is held (no playback context, none made again)
+    // until the render has ended. The other edits stop too, so that nothing else competes with
+    // the render; they may be started again while it runs.
     for (auto* e : edit.engine.getEdits())
         e->getTransport().stop (TransportControl::keepRecordingsClearDevices);
 
-    edit.getTransport().freePlaybackContext();
-
-    if (file.hasFileExtension (".mid"))
     {
-        renderMidiFile (file, edit, range, tracksToDo);
-    }
-    else
-    {
-        auto graph = buildRenderGraph (edit, options);
-
-        if (graph->getNumTrackNodes() == 0)
-        {
-            edit.engine.getUIBehaviour().showWarningMessage ("Didn't find any audio to render");
-        }
-        else
-        {
-            graph->prepare();
-            RenderJob job (taskDescription, std::move (graph), file, range);
-
-            if (useThread)
-            {
-                edit.engine.getUIBehaviour().runTaskWithProgressBar (job);
-            }
-            else
-            {
-                while (job.runJob() == juce::ThreadPoolJob::jobNeedsRunningAgain)
-                {
-                }
-            }
-        }
+        const TransportControl::ScopedRenderHold hold (edit.getTransport());
+        renderHeldEdit (taskDescription, file, edit, range, tracksToDo, options, useThread);
     }
 
     edit.getTransport().ensureContextAllocated();

@@ -14,6 +14,8 @@ namespace
 
         if (! audioFile.isValid() || ! (audioFile.getLength() > 0.0))
         {
+            const auto why = audioFile.isValid() ? juce::String ("it holds no samples") : audioFile.getWhyInvalid();
+            juce::Logger::writeToLog ("Audio file refused: " + file.getFullPathName() + " (" + why + ")");
             juce::Logger::writeToLog ("Not a valid audio file: " + file.getFileName());
             return -1.0;
         }

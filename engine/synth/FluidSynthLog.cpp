@@ -1,4 +1,5 @@
 #include "FluidSynthLog.h"
+#include "LogLineBudget.h"
 
 #include <fluidsynth.h>
 
@@ -31,6 +32,38 @@ namespace
     {
         static Queue q;
         return q;
+    }
+
+    /** What the writing side keeps: the budget and the lines it held back. */
+    struct Writer
+    {
+        LogLineBudget budget { burstLines, linesPerSecond };
+        juce::int64 heldBack = 0;
+        double lastReportSeconds = -1.0;
+    };
+
+    Writer& writer()
+    {
+        static Writer w;
+        return w;
+    }
+
+    double nowSeconds()
+    {
+        return juce::Time::getMillisecondCounterHiRes() * 0.001;
+    }
+
+    void reportDropped (double now)
+    {
+        auto& w = writer();
+        w.heldBack += queue().dropped.exchange (0);
+
+        if (w.heldBack == 0 || (w.lastReportSeconds >= 0.0 && now < w.lastReportSeconds + droppedReportSeconds))
+            return;
+
+        juce::Logger::writeToLog ("fluidsynth: " + juce::String (w.heldBack) + " more messages were dropped");
+        w.heldBack = 0;
+        w.lastReportSeconds = now;
     }
 
     void logFunction (int level, const char* message, void*)
@@ -87,6 +120,7 @@ void push (int level, const char* message) noexcept
 void writePendingLines()
 {
     auto& q = queue();
+    const auto now = nowSeconds();
 
     for (;;)
     {
@@ -97,16 +131,38 @@ void writePendingLines()
         if (slot == q.written.load() || ! line.ready.load())
             break;
 
-        juce::String text = juce::String ("fluidsynth: ") + levelName (line.level) + ": "
-                              + juce::String::fromUTF8 (line.text.data());
+        // Freed before it is written, so the queue has room again at once.
+        juce::String text;
+
+        if (writer().budget.take (1, now) == 1)
+            text = juce::String ("fluidsynth: ") + levelName (line.level) + ": " + juce::String::fromUTF8 (line.text.data());
+        else
+            ++writer().heldBack;
+
         line.ready.store (false);
         q.read.store (slot + 1);
 
-        juce::Logger::writeToLog (text);
+        if (text.isNotEmpty())
+            juce::Logger::writeToLog (text);
     }
 
-    if (auto dropped = q.dropped.exchange (0); dropped > 0)
-        juce::Logger::writeToLog ("fluidsynth: " + juce::String (dropped) + " more messages were dropped");
+    reportDropped (now);
+}
+
+void writeRepeatedLine (const juce::String& line, int count)
+{
+    const auto granted = writer().budget.take (count, nowSeconds());
+
+    for (int i = 0; i < granted; ++i)
+        juce::Logger::writeToLog (line);
+
+    writer().heldBack += count - granted;
+}
+
+void resetBudget()
+{
+    writer().budget.refill();
+    writer().lastReportSeconds = -1.0;
 }
 
 int getNumPendingLines() noexcept

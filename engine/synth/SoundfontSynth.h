@@ -1,6 +1,7 @@
 #pragma once
 
 #include "daw/daw.h"
+#include "ChannelStateMirror.h"
 #include "NoteRetuner.h"
 
 #include <fluidsynth.h>
@@ -16,13 +17,28 @@ namespace daw
 
     Every MIDI channel c plays through its own key tuning (bank 1, program c), so MIDI Tuning
     Standard messages can retune single keys of one channel. A master tuning in hertz (440 by
-    default) shifts all channels through the coarse and fine tune generators.
+    default) shifts all channels through the coarse and fine tune generators. FluidSynth's reverb
+    and chorus are on, with its default settings, so controllers 91 and 93 set each channel's
+    sends; their parallel region runs on the rendering thread itself (InlineParallelRegions).
 
-    Threads: construction, loadSoundfont, setGain and destruction on the message thread;
-    applyToBuffer on the audio (or render) thread, which never locks, waits or allocates (tuning
-    messages and tuning selections included, see NoteRetuner); setMasterTuning on any thread.
-    Loading a SoundFont never overlaps a rendering block: the audio thread skips blocks while a
-    load runs, and the load waits for a block that was already running to finish. */
+    Live playback and renders play through two FluidSynth instances on the same SoundFont. The
+    live one keeps its channels' state for as long as the device's rate stays; the one for renders
+    starts afresh (from FluidSynth's defaults) at every initialise, so a render does not depend on
+    what was played before it and takes voices that have never sounded. Both take on the channel
+    settings kept by keepChannelSetting whenever they are initialised.
+
+    FluidSynth starts notes only at the beginnings of its 64-sample steps. The steps are counted
+    from an instance's first sample, and each block where playback starts or jumps (all notes off
+    while playing) drops what is left of the current step, so that the steps begin again at that
+    block's first sample. A message is handed over at the 32-sample mark before it, so each note
+    starts at the step beginning nearest to it.
+
+    Threads: construction, initialise, loadSoundfont, setGain, keepChannelSetting and destruction
+    on the message thread; applyToBuffer on the audio (or render) thread, which never locks, waits
+    or allocates (tuning messages, tuning selections, reverb and chorus included, see NoteRetuner);
+    setMasterTuning and setReverbAndChorus on any thread. Loading a SoundFont or starting a new
+    instance never overlaps a rendering block: the audio thread skips blocks while either runs,
+    and both wait for a block that was already running to finish. */
 class SoundfontSynth : public Plugin,
                        private juce::AsyncUpdater
 {
@@ -72,25 +88,42 @@ public:
     void setGain (float gain);
     float getGain() const noexcept                                  { return gain.load(); }
 
-    /** Hands one MIDI message to the synthesiser. Audio thread (from applyToBuffer), or any thread
-        while nothing renders. Messages of more than 8 bytes make a juce::MidiMessage allocate, so
+    /** Switches FluidSynth's reverb and chorus (on by default) on or off from the next block.
+        Any thread. */
+    void setReverbAndChorus (bool on)                               { effectsWanted.store (on); }
+    bool getReverbAndChorus() const noexcept                        { return effectsWanted.load(); }
+
+    /** Keeps a channel message (controller, program change, pitch bend, pressure) that the
+        synthesiser is to hold from its next fresh start on, even when no graph plays it now: the
+        track's settings travel live as MIDI, and reach the synthesiser only while a graph reads
+        them. Message thread. */
+    void keepChannelSetting (const juce::MidiMessage&);
+
+    /** Hands one MIDI message to the live synthesiser. Audio thread (from applyToBuffer), or any
+        thread while nothing renders. Messages of more than 8 bytes make a juce::MidiMessage allocate, so
         the render path calls the raw-byte form. */
     void handleMidiMessage (const juce::MidiMessage&);
     void handleMidiMessage (const juce::uint8* data, int numBytes) noexcept;
 
     /** Selects tuning bank 1, program c for every channel c and puts every key back in equal
-        temperament. */
+        temperament (both instances). */
     void selectTunings();
 
-    /** Sets the coarse and fine tune generators of every channel from the master tuning. */
+    /** Sets the coarse and fine tune generators of every channel of the live instance from the
+        master tuning. */
     void applyMasterTuning();
 
     /** Writes the log lines the audio thread could not write itself. A timer calls it on the
         message thread; tests may call it directly. */
     void writePendingLogLines();
 
-    /** Samples rendered per synthesiser call; MIDI is dispatched at this granularity. */
+    /** Samples rendered per synthesiser call, each call ending on a multiple of this many samples
+        from the instance's start; MIDI is dispatched at this granularity. */
     static constexpr int subBlockSize = 32;
+
+    /** FluidSynth's step: it renders this many samples at a time and applies what it was handed
+        at the beginning of the next step. */
+    static constexpr int gridSize = 64;
 
 private:
     //==============================================================================
@@ -108,36 +141,69 @@ private:
         int index = 0;
     };
 
+    /** One FluidSynth synthesiser and what the plugin keeps track of for it. */
+    struct Instance
+    {
+        Instance() = default;
+        ~Instance();
+
+        fluid_synth_t* synth = nullptr;
+        std::unique_ptr<NoteRetuner> retuner;
+        int soundfontId = FLUID_FAILED;
+        double sampleRate = 0.0;
+        float lastAppliedTuning = 0.0f;     // 0: none, the next block applies masterTuning
+        float lastAppliedGain = 1.0f;
+        bool effectsApplied = true;
+        juce::int64 framesRendered = 0;     // from its first sample
+
+        JUCE_DECLARE_NON_COPYABLE (Instance)
+    };
+
     void handleAsyncUpdate() override {}
 
-    void handleSystemExclusive (const juce::uint8* data, int numBytes) noexcept;
-    void controllerChange (int channel, int controller, int value) noexcept;
-    void setGeneratorOnAllChannels (int generator, float value) noexcept;
+    std::unique_ptr<Instance> makeInstance (double sampleRate);
+    bool loadInto (Instance&, const juce::File&);
+    void startFromKeptSettings (Instance&);
+    void waitForRenderingBlock();
+    void renderBlock (Instance&, const PluginRenderContext&) noexcept;
+    void restartGrid (Instance&) noexcept;
     int collectBlockMidi (const PluginRenderContext&) noexcept;
+
+    void handleMidiMessage (Instance&, const juce::uint8* data, int numBytes) noexcept;
+    void handleSystemExclusive (Instance&, const juce::uint8* data, int numBytes) noexcept;
+    void controllerChange (Instance&, int channel, int controller, int value) noexcept;
+    static void selectTunings (Instance&);
+    void applyMasterTuning (Instance&) noexcept;
+    static void setGeneratorOnAllChannels (Instance&, int generator, float value) noexcept;
+    static void applyReverbAndChorus (Instance&, bool on) noexcept;
+
     bool loadNow();
     void waitForPreloadOfNewFile();
     void finishLoadWaitingForPreload();
     void stopWaitingForPreload();
-    void renderBlock (const PluginRenderContext&) noexcept;
 
     //==============================================================================
     fluid_settings_t* settings = nullptr;
-    fluid_synth_t* synth = nullptr;
-    std::unique_ptr<NoteRetuner> retuner;
-    int soundfontId = FLUID_FAILED;
+
+    // Live playback plays the first; every render plays a second one, started afresh from the
+    // defaults and the kept settings whenever the plugin is initialised, so that renders do not
+    // depend on what was played before them.
+    std::unique_ptr<Instance> live, offline;
+
     juce::File soundfontFile;
+    juce::File loadedFile;                           // what the instances hold; none after a failure
     std::atomic<bool> isLoading { false };
     std::atomic<bool> waitingForPreload { false };   // set and cleared on the message thread
     std::atomic<float> masterTuning { 440.0f };
-    float lastAppliedTuning = 0.0f;
 
     std::atomic<bool> isRendering { false };
     std::atomic<float> gain { 1.0f };
-    float lastAppliedGain = 1.0f;
+    std::atomic<bool> effectsWanted { true };
     std::atomic<int> pendingNoteFailures { 0 };
     std::atomic<int> pendingRefusedTunings { 0 };
+    ChannelStateMirror channelSettings;
 
-    std::array<float, subBlockSize> scratchLeft {}, scratchRight {};
+    std::array<float, gridSize> scratchLeft {}, scratchRight {};
     std::array<TimedMessage, MidiMessageArray::maxMessages> blockMidi {};
 
     LogTimer logTimer { *this };

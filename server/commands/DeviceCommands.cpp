@@ -32,11 +32,11 @@ std::string setDevicesCommand (Tembrel& engine, const RequestValue& request)
     if (auto refusal = readSetDevicesRequest (request, selection); ! refusal.empty())
         return refusal;
 
-    return resultToJson (engine.setDevices (DeviceSelection::pointerTo (selection.audioInput),
-                                            DeviceSelection::pointerTo (selection.audioOutput),
-                                            DeviceSelection::pointerTo (selection.midiInput),
-                                            DeviceSelection::pointerTo (selection.midiPlayback),
-                                            selection.allMidiInputs));
+    return engine.setDevices (DeviceSelection::pointerTo (selection.audioInput),
+                              DeviceSelection::pointerTo (selection.audioOutput),
+                              DeviceSelection::pointerTo (selection.midiInput),
+                              DeviceSelection::pointerTo (selection.midiPlayback),
+                              selection.allMidiInputs);
 }
 
 std::string restartAudioCommand (Tembrel& engine, const RequestValue&)

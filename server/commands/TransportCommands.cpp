@@ -5,11 +5,11 @@
 
 namespace
 {
-    using PlayOperation = void (Tembrel::*) (const Position&, const Position&, bool);
-    using PlainPlayOperation = void (Tembrel::*)();
     using ContextOperation = void (Tembrel::*) (ContextId);
 
-    std::string play (Tembrel& engine, const RequestValue& request, PlainPlayOperation plain, PlayOperation range)
+    /** Reads the play request and hands it to play (PlayRequest) -> juce::Result. */
+    template <typename PlayFunction>
+    std::string play (const RequestValue& request, PlayFunction&& playFunction)
     {
         PlayRequest args;
         auto refusal = readPlayRequest (request, args);
@@ -17,12 +17,7 @@ namespace
         if (! refusal.empty())
             return refusal;
 
-        if (args.fromCurrentPosition)
-            (engine.*plain)();
-        else
-            (engine.*range) (args.start, args.end, args.loop);
-
-        return okReply();
+        return resultToJson (playFunction (args));
     }
 
     std::string setPosition (Tembrel& engine, const RequestValue& request, ContextId context, TimeUnit defaultUnit)
@@ -58,12 +53,23 @@ std::string playTestSoundCommand (Tembrel& engine, const RequestValue&)
 
 std::string listenerPlayCommand (Tembrel& engine, const RequestValue& request)
 {
-    return play (engine, request, &Tembrel::listenerPlay, &Tembrel::listenerPlay);
+    return play (request, [&engine] (const PlayRequest& args)
+    {
+        if (args.fromCurrentPosition)
+            engine.listenerPlay();
+        else
+            engine.listenerPlay (args.start, args.end, args.loop);
+
+        return juce::Result::ok();
+    });
 }
 
 std::string songPlayCommand (Tembrel& engine, const RequestValue& request)
 {
-    return play (engine, request, &Tembrel::songPlay, &Tembrel::songPlay);
+    return play (request, [&engine] (const PlayRequest& args)
+    {
+        return args.fromCurrentPosition ? engine.songPlay() : engine.songPlay (args.start, args.end, args.loop);
+    });
 }
 
 std::string stopCommand (Tembrel& engine, const RequestValue& request)

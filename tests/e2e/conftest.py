@@ -53,19 +53,29 @@ def pytest_runtest_makereport(item, call):
             report.sections.append(("engine logs", f"not available: {error!r}"))
 
 
-@pytest.fixture(scope="module")
-def display():
-    """A private X server; the number is chosen by Xvfb itself."""
+def start_xvfb(*arguments):
+    """A private X server, with the display number Xvfb chose itself: (process, display name)."""
     read_end, write_end = os.pipe()
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-nolisten", "tcp"],
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-nolisten", "tcp", *arguments],
                             pass_fds=(write_end,), stderr=subprocess.DEVNULL)
     os.close(write_end)
     with os.fdopen(read_end) as numbers:
         number = numbers.readline().strip()
     assert number, "Xvfb did not start"
-    yield ":" + number
+    return xvfb, ":" + number
+
+
+def stop_xvfb(xvfb):
     xvfb.terminate()
     xvfb.wait(timeout=10)
+
+
+@pytest.fixture(scope="module")
+def display():
+    """A private X server, large enough for a 1600 x 1200 window."""
+    xvfb, name = start_xvfb("-screen", "0", "1920x1200x24")
+    yield name
+    stop_xvfb(xvfb)
 
 
 @pytest.fixture(scope="module")

@@ -21,3 +21,11 @@ def next_notification(subscriber, wanted, timeout=NOTIFICATION_TIMEOUT_S):
         if wanted(json.loads(text)):
             return text, seen
     raise AssertionError(f"no wanted notification within {timeout} s; seen: {seen[-10:]}")
+
+
+def await_notification(subscriber, kind, context=None, timeout=NOTIFICATION_TIMEOUT_S):
+    """The next notification of the kind (and of the context, when given), parsed. The subscriber
+    must have been connected before the request that causes it was sent."""
+    text, _ = next_notification(
+        subscriber, lambda m: m.get("msg") == kind and (context is None or m.get("context") == context), timeout)
+    return json.loads(text)

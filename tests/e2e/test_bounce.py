@@ -7,14 +7,15 @@ import json
 import os
 import threading
 import time
-import wave
 
 import numpy as np
 import pytest
 import zmq
 
 from midi_files import midi_file
+from notification_wait import await_notification
 from output_capture import OutputCapture, rms, strongest_frequency
+from wav_files import mono_wav, read_wav, read_wav_channels, sine_wav
 
 OK = '{"result": "ok"}'
 BOUNCE_FAILED = '{"result": "error", "error":"bounceFailed"}'
@@ -30,34 +31,12 @@ def files_in(folder):
     return sorted(os.listdir(folder))
 
 
-def sine_wav(path, frequency, seconds, rate=RATE):
-    t = np.arange(int(seconds * rate)) / rate
-    samples = (0.5 * np.sin(2 * np.pi * frequency * t) * 32767).astype("<i2")
-    with wave.open(path, "wb") as w:
-        w.setnchannels(1)
-        w.setsampwidth(2)
-        w.setframerate(rate)
-        w.writeframes(samples.tobytes())
-
-
-def read_wav(path):
-    """(rate, bytes per sample, channels summed to one float signal)."""
-    with wave.open(path, "rb") as w:
-        rate, width, channels = w.getframerate(), w.getsampwidth(), w.getnchannels()
-        raw = w.readframes(w.getnframes())
-    assert width == 3
-    bytes_ = np.frombuffer(raw, dtype=np.uint8).reshape(-1, 3)
-    values = (bytes_[:, 0].astype(np.int32) | (bytes_[:, 1].astype(np.int32) << 8)
-              | (bytes_[:, 2].astype(np.int32) << 16))
-    values = np.where(values >= 1 << 23, values - (1 << 24), values).astype(np.float64) / (1 << 23)
-    return rate, width, values.reshape(-1, channels).sum(axis=1)
-
-
-def insert_midi_clip(engine, notes, track=0):
-    """Inserts the notes through the command; skips the test where the command is missing."""
+def insert_midi_clip(engine, notes, track=0, messages=()):
+    """Inserts the notes (and the messages before them) through the command; skips the test where
+    the command is missing."""
     reply = engine.request(json.dumps({
         "cmd": "insertSongClip", "track": track, "pos": 0, "unit": "beats",
-        "midi": base64.b64encode(midi_file(notes)).decode()}))
+        "midi": base64.b64encode(midi_file(notes, messages=messages)).decode()}))
     if '"unknownCmd"' in reply:
         pytest.skip("this build has no insertSongClip command")
     assert reply == OK
@@ -159,9 +138,9 @@ def test_a_warning_of_the_multitrack_layer_is_published_once_as_a_warning(engine
 
 # --- rendering --------------------------------------------------------------------------------
 
-def collect(subscriber, stop):
-    """Notifications (parsed) until stop is set."""
-    seen = []
+def collect(subscriber, stop, seen=None):
+    """Notifications (parsed), appended to seen as they come, until stop is set."""
+    seen = [] if seen is None else seen
     while not stop.is_set():
         try:
             seen.append(json.loads(subscriber.recv().decode()))
@@ -175,13 +154,16 @@ def bounce_while_listening(engine, path):
     subscriber.setsockopt(zmq.RCVTIMEO, 100)
     stop = threading.Event()
     seen = []
-    listener = threading.Thread(target=lambda: seen.extend(collect(subscriber, stop)))
+    listener = threading.Thread(target=collect, args=(subscriber, stop, seen))
     listener.start()
     request = engine.request_socket()
     request.setsockopt(zmq.RCVTIMEO, 120000)
     request.send(bounce_request(path).encode())
     reply = request.recv().decode()
-    time.sleep(0.3)
+    # The last notifications of a render may come just after its reply.
+    deadline = time.monotonic() + 10
+    while time.monotonic() < deadline and not any(m.get("msg") == "finishedRendering" for m in list(seen)):
+        time.sleep(0.02)
     stop.set()
     listener.join()
     request.close()
@@ -223,14 +205,6 @@ def test_a_bounce_of_an_audio_clip_covers_the_song_plus_four_seconds(jack_engine
     assert len(signal) == (1 + 2 + 4) * RATE
     assert rms(signal[: int(0.95 * rate)]) < 1e-4
     assert strongest_frequency(signal[int(1.2 * rate):int(2.8 * rate)], rate, 900, 1100) == pytest.approx(1000, rel=0.002)
-
-
-def mono_wav(path, samples, rate=RATE):
-    with wave.open(path, "wb") as w:
-        w.setnchannels(1)
-        w.setsampwidth(2)
-        w.setframerate(rate)
-        w.writeframes((np.clip(samples, -1, 1) * 32767).astype("<i2").tobytes())
 
 
 def insert_clip_state(engine, xml, pos, length, track="a0"):
@@ -354,21 +328,45 @@ def test_progress_rises_and_ends_with_one_and_finished_while_requests_are_answer
     assert steps == sorted(steps) and all(0 <= p < 1 for p in steps)
 
 
+def test_a_second_bounce_while_one_renders_is_refused_at_once_and_writes_nothing(jack_engine, folder):
+    notes = [(48 + (i % 24), i * 0.25, 0.25) for i in range(4 * 240)]
+    insert_midi_clip(jack_engine, notes)
+    first, second = os.path.join(folder, "first.wav"), os.path.join(folder, "second.wav")
+
+    subscriber = jack_engine.subscriber()
+    rendering = jack_engine.request_socket()
+    rendering.setsockopt(zmq.RCVTIMEO, 120000)
+    rendering.send(bounce_request(first).encode())
+    progress = await_notification(subscriber, "rendering")
+    assert progress["progress"] < 1, "the render ended before a second one could be asked for"
+
+    other = jack_engine.request_socket()
+    other.send(bounce_request(second).encode())
+    assert other.recv().decode() == '{"result": "error", "error":"bounceRunning"}'
+    assert rendering.recv().decode() == OK
+    other.close()
+    rendering.close()
+    assert os.path.getsize(first) > 44 and not os.path.exists(second)
+
+
 def test_the_bounce_equals_the_live_output_of_the_same_range(jack_engine, jack_server, folder):
-    # A dry song: the synthesiser alone, no reverb.
-    insert_midi_clip(jack_engine, [(60, 1, 1), (64, 2, 1), (67, 3, 2)])
+    # A dry song: the synthesiser alone, on an instrument (the accordion) that sends nothing to
+    # the synthesiser's reverb and chorus, whose state differs between live playback and a render.
+    insert_midi_clip(jack_engine, [(60, 1, 1), (64, 2, 1), (67, 3, 2)], messages=[(0, PROGRAM, 23)])
     path = os.path.join(folder, "live.wav")
     assert jack_engine.request(bounce_request(path)) == OK
     _, _, rendered = read_wav(path)
     song_seconds = 2.5
 
+    subscriber = jack_engine.subscriber()
     capture = OutputCapture(jack_server)
     try:
         # Recording from before the request, so that a recorder starting late on a busy machine
-        # cannot miss the song's beginning.
+        # cannot miss the song's beginning; it ends once the range has played out.
         capture.start()
         assert jack_engine.request(json.dumps({"cmd": "songPlay", "start": 0, "end": song_seconds + 0.5})) == OK
-        time.sleep(song_seconds + 1.5)
+        await_notification(subscriber, "playbackStarted", "song")
+        await_notification(subscriber, "playbackStopped", "song", timeout=song_seconds + 20)
         live = capture.stop()
     finally:
         capture.close()
@@ -392,6 +390,99 @@ def test_the_bounce_equals_the_live_output_of_the_same_range(jack_engine, jack_s
     # FluidSynth shapes the first 64 samples of each attack from its earlier state; outside
     # those, live and rendered output agree.
     assert 10 * np.log10(best + 1e-30) < -90
+
+
+# --- the synthesiser's sound in the bounce ---------------------------------------------------
+
+CONTROLLER, PROGRAM = 0xB0, 0xC0
+# A General MIDI bass: its own reverb send is small, so controller 91 makes most of its tail.
+BASS = 33
+
+
+def bounce_channels(engine, folder, name):
+    path = os.path.join(folder, name)
+    assert engine.request(bounce_request(path)) == OK
+    rate, _, channels = read_wav_channels(path)
+    assert rate == RATE
+    return channels
+
+
+def seconds(signal, start, end):
+    return signal[int(start * RATE):int(end * RATE)]
+
+
+def test_effect_send_controllers_change_their_channel_in_the_bounce(jack_engine, folder):
+    # Each case on a MIDI track (so a channel) of its own, in a stretch of the song of its own:
+    # (track, controller, value, note start and length in beats, what is measured).
+    cases = [
+        (0, 91, 0, 1, 0.2, "tail"), (1, 91, 127, 9, 0.2, "tail"),
+        (2, 93, 0, 16, 4, "held"), (3, 93, 127, 22, 4, "held"),
+    ]
+    for track, controller, value, beat, length, _ in cases:
+        insert_midi_clip(jack_engine, [(45, beat, length)], track,
+                         messages=[(0, PROGRAM, BASS), (0, CONTROLLER, controller, value)])
+    signal = bounce_channels(jack_engine, folder, "sends.wav").sum(axis=0)
+
+    # The reverb: from 0.8 s to 2 s after a staccato note, at least four times the level.
+    tails = {value: rms(seconds(signal, beat / 2 + 0.8, beat / 2 + 2.0))
+             for _, c, value, beat, _, kind in cases if kind == "tail"}
+    assert tails[127] > 4 * tails[0], tails
+
+    # The chorus: the held note with its send up against the same note without (both start on
+    # one of the synthesiser's steps, so the samples line up).
+    plain, chorused = seconds(signal, 8.25, 9.75), seconds(signal, 11.25, 12.75)
+    assert rms(chorused - plain) > 0.05 * rms(plain)
+
+
+def test_song_track_settings_sent_while_the_song_is_stopped_hold_in_the_bounce(jack_engine, folder):
+    insert_midi_clip(jack_engine, [(69, 1, 2)])     # A4 from 0.5 s to 1.5 s
+    reference = bounce_channels(jack_engine, folder, "reference.wav")
+    note = slice(int(0.6 * RATE), int(1.4 * RATE))
+    level = rms(reference[0][note])
+    assert level > 0.01
+
+    def check_volume(channels):
+        assert rms(channels.sum(axis=0)[note]) < 1e-3 * level
+
+    def check_pan(channels):
+        # The piano's samples are panned apart in the SoundFont, and the reverb is stereo, so the
+        # right side keeps some sound; the note itself moves to the left.
+        left, right = rms(channels[0][note]), rms(channels[1][note])
+        centred = rms(reference[1][note]) / rms(reference[0][note])
+        assert right / left < 0.6 * centred
+
+    def check_program(channels):
+        # Another instrument: the same note, but not the same sound.
+        assert rms((channels - reference)[0][note]) > 0.3 * level
+
+    def check_a(channels):
+        measured = strongest_frequency(channels.sum(axis=0)[note], RATE, 400, 520)
+        assert measured == pytest.approx(466.16, rel=0.003)
+
+    # Each case also puts back what the case before it set.
+    cases = [
+        ({"volume": 0}, check_volume),
+        ({"volume": 1, "pan": -1}, check_pan),
+        ({"pan": 0, "program": 56}, check_program),
+        ({"program": 0, "a": 466.16}, check_a),
+    ]
+    for i, (settings, check) in enumerate(cases):
+        assert jack_engine.request(json.dumps({"cmd": "updateSongTrack", "track": 0, **settings})) == OK
+        check(bounce_channels(jack_engine, folder, f"case{i}.wav"))
+
+
+def test_two_bounces_of_one_song_are_identical(jack_engine, folder):
+    insert_midi_clip(jack_engine, [(60, 1, 2), (64, 2.3, 1), (67, 3.1, 3)],
+                     messages=[(0, CONTROLLER, 91, 127), (0, CONTROLLER, 93, 127)])
+    first = bounce_channels(jack_engine, folder, "first.wav")
+    # Playing the song in between leaves the live synthesisers elsewhere.
+    assert jack_engine.request('{"cmd":"songPlay","start":1.3,"end":2.7}') == OK
+    time.sleep(1.0)
+    assert jack_engine.request('{"cmd":"stop"}') == OK
+    second = bounce_channels(jack_engine, folder, "second.wav")
+    assert rms(first[0]) > 0.01
+    assert first.shape == second.shape
+    assert np.array_equal(first, second)
 
 
 def test_quit_during_a_render_leaves_no_file_and_ends_cleanly(jack_engine, folder):

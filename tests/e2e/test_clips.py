@@ -5,11 +5,11 @@ import base64
 import json
 import math
 import os
-import time
 
 import pytest
 
 from midi_files import midi_file
+from notification_wait import await_notification
 from output_capture import rms, strongest_frequency
 
 OK = '{"result": "ok"}'
@@ -100,15 +100,18 @@ def test_an_inserted_midi_file_plays_and_follows_the_tuning_of_a(jack_engine, ca
     # A long A on MIDI track 0 (synthesiser channel 3).
     assert send(jack_engine, cmd="insertSongClip", track=0, midi=b64(midi_file([(69, 0, 16)]))) == OK
 
+    subscriber = jack_engine.subscriber()
     measured = {}
     for a in (440.0, 446.0, 432.0):
-        # A drawbar organ holds its tone, which lets the pitch be read closely.
-        assert send(jack_engine, cmd="updateSongTrack", track=0, a=a, program=16) == OK
+        # An accordion holds its tone, which lets the pitch be read closely; and it sends nothing
+        # to the chorus, whose moving copies would move the peak read from a short capture.
+        assert send(jack_engine, cmd="updateSongTrack", track=0, a=a, program=23) == OK
         assert send(jack_engine, cmd="songPlay", start=0, end=3) == OK
-        time.sleep(0.5)
-        sounding = capture.record(1.5)
+        await_notification(subscriber, "playbackStarted", "song")
+        # The attack is left out of the pitch measurement.
+        sounding = capture.record(2.0)[capture.sample_rate // 2:]
         assert send(jack_engine, cmd="stop") == OK
-        time.sleep(0.3)
+        await_notification(subscriber, "playbackStopped", "song")
         assert rms(sounding) > 0.005, a
         measured[a] = strongest_frequency(sounding, capture.sample_rate, 380, 520)
 
@@ -124,9 +127,10 @@ def test_clearing_one_song_track_silences_only_it(jack_engine, capture):
     assert send(jack_engine, cmd="insertSongClip", track=13, midi=b64(midi_file([(72, 0, 16)]))) == OK
     assert send(jack_engine, cmd="clearSongClips", track=0) == OK
 
+    subscriber = jack_engine.subscriber()
     assert send(jack_engine, cmd="songPlay", start=0, end=3) == OK
-    time.sleep(0.5)
-    sounding = capture.record(1.5)
+    await_notification(subscriber, "playbackStarted", "song")
+    sounding = capture.record(2.0)[capture.sample_rate // 2:]
     assert send(jack_engine, cmd="stop") == OK
 
     assert rms(sounding) > 0.005
@@ -139,8 +143,9 @@ def test_a_real_midi_file_from_a_debian_package_plays(jack_engine, capture):
         data = f.read()
     for track in range(0, 26):
         assert send(jack_engine, cmd="insertSongClip", track=track, midi=b64(data)) == OK
+    subscriber = jack_engine.subscriber()
     assert send(jack_engine, cmd="songPlay", start=0, end=10) == OK
-    time.sleep(1.0)
-    sounding = capture.record(3.0)
+    await_notification(subscriber, "playbackStarted", "song")
+    sounding = capture.record(4.0)
     assert send(jack_engine, cmd="stop") == OK
     assert rms(sounding) > 0.001

@@ -146,7 +146,7 @@ def bad_param(name, value):
     ('{"cmd":"setDevices","audioOutput":5}', bad_param("audioOutput", "5")),
     ('{"cmd":"setDevices","audioInput":false}', bad_param("audioInput", "false")),
     ('{"cmd":"setDevices","audioOutput":"No Such Card"}',
-     '{"result": "error", "error":"No such device: No Such Card"}'),
+     '{"result": "error", "error":"noSuchDevice","device":"No Such Card"}'),
     ('{"cmd":"setDevices"}', OK),
     ('{"cmd":"setDevices","midiInputs":"all","midiPlayback":true}', OK),
     ('{"cmd":"setAudioSettings","sampleRate":22049}', bad_param("sampleRate", "22049")),
@@ -192,7 +192,7 @@ def test_switching_to_alsa_and_back_keeps_pitch_and_timing(device_engine, jack):
 
     # A device that cannot be opened leaves the engine serving and the setup as it was.
     assert device_engine.request('{"cmd":"setDevices","audioOutput":"hw:99"}') == \
-        '{"result": "error", "error":"No such device: hw:99"}'
+        '{"result": "error", "error":"noSuchDevice","device":"hw:99"}'
     assert settings(device_engine)["outputDevice"] == "Tembrel Null"
 
     assert device_engine.request('{"cmd":"setAudioHost","host":"JACK"}') == OK

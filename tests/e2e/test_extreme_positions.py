@@ -6,6 +6,7 @@ import time
 
 import pytest
 
+from notification_wait import await_notification
 from output_capture import OutputCapture, rms
 
 OK = '{"result": "ok"}'
@@ -48,9 +49,12 @@ def assert_alive(engine):
 
 @pytest.mark.parametrize("command", ["listenerPlay", "songPlay"])
 def test_the_request_that_crashed_the_engine_is_held_to_the_edit(jack_engine, command):
+    subscriber = jack_engine.subscriber()
     assert jack_engine.request(json.dumps({"cmd": command, "start": 796014, "end": 1e15})) == OK
-    # The audio thread met the far end about 0.4 s later.
-    time.sleep(1.5)
+    # Held to the edit's end, the range starts there and the audio thread meets its end at once.
+    context = "song" if command == "songPlay" else "listener"
+    await_notification(subscriber, "playbackStarted", context)
+    await_notification(subscriber, "playbackStopped", context)
     assert_alive(jack_engine)
     assert jack_engine.request('{"cmd":"stop"}') == OK
 
@@ -87,7 +91,7 @@ def test_positions_beyond_the_edit_read_back_at_its_limits(jack_engine):
     assert jack_engine.request('{"cmd":"setListenerPosition","pos":1e308}') == OK
     assert jack_engine.request('{"cmd":"setListenerPosition","pos":-1e308}') == OK
     assert jack_engine.request('{"cmd":"songPlay","start":[1e308,"beats"],"end":[1e308,"beats"]}') == OK
-    time.sleep(0.5)
+    await_notification(subscriber, "playbackStopped", "song")
     # Times in notifications stay finite numbers within the edit.
     deadline = time.monotonic() + 5
     while time.monotonic() < deadline:

@@ -6,6 +6,7 @@ import re
 import time
 
 import pytest
+import zmq
 
 from notification_wait import next_notification
 from output_capture import rms, strongest_frequency
@@ -95,6 +96,30 @@ def test_a_looping_range_repeats_until_stopped(jack_engine):
     assert jack_engine.request('{"cmd":"stop"}') == OK
     stopped, _ = next_notification(subscriber, lambda m: m["msg"] == "playbackStopped")
     assert stopped == '{"msg":"playbackStopped","context":"song"}'
+
+
+@pytest.mark.parametrize("request_text", [
+    '{"cmd":"songPlay","start":2,"end":2,"loop":true}',
+    '{"cmd":"songPlay","start":[2,"s"],"end":[2.005,"s"],"loop":true}',
+    '{"cmd":"listenerPlay","start":1,"end":1.009,"loop":true}',
+])
+def test_a_loop_too_short_to_play_is_refused_with_a_warning_and_nothing_starts(jack_engine, request_text):
+    subscriber = jack_engine.subscriber()
+    assert jack_engine.request(request_text) == OK
+    warning, seen = next_notification(subscriber, lambda m: m["msg"] == "message")
+    assert json.loads(warning)["level"] == "warning"
+
+    # Everything published until a while after the warning: no start and no stop among it.
+    subscriber.setsockopt(zmq.RCVTIMEO, 100)
+    deadline = time.monotonic() + 1.0
+    while time.monotonic() < deadline:
+        try:
+            seen.append(subscriber.recv().decode())
+        except zmq.Again:
+            pass
+    kinds = [json.loads(t)["msg"] for t in seen]
+    assert "playbackStarted" not in kinds and "playbackStopped" not in kinds, kinds
+    assert jack_engine.request('{"cmd":"playing?"}') == '{"result": false}'
 
 
 @pytest.mark.parametrize("command, pos, key, expected", [

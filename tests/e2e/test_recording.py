@@ -4,6 +4,7 @@ notifications say where, and a take survives the engine ending under it."""
 
 import json
 import os
+import re
 import signal
 import subprocess
 import time
@@ -11,7 +12,7 @@ import time
 import pytest
 
 from input_feed import InputFeed, fed_stretch, read_wav
-from notification_wait import next_notification
+from notification_wait import await_notification, next_notification
 
 OK = '{"result": "ok"}'
 
@@ -72,15 +73,16 @@ def test_the_edge_cases_of_the_preroll_are_answered_in_order(jack_engine, feed):
     assert jack_engine.request('{"cmd":"songRecordMidi","track":99,"end":4}') == \
         '{"result": "error", "error":"badTrack"}'
 
+    subscriber = jack_engine.subscriber()
     reply = start_listener_recording(jack_engine, 4.0)
     assert reply["startOffset"] == pytest.approx(0.5)
-    time.sleep(0.3)
+    await_notification(subscriber, "recordingStarted", "listener")
     assert jack_engine.request('{"cmd":"listenerRecord"}') == '{"result": "error", "error":"alreadyRecording"}'
     assert jack_engine.request('{"cmd":"stop"}') == OK
-    time.sleep(0.3)
+    await_notification(subscriber, "recordingStopped", "listener")
 
     assert jack_engine.request('{"cmd":"songPlay","start":0,"end":5}') == OK
-    time.sleep(0.3)
+    await_notification(subscriber, "playbackStarted", "song")
     assert jack_engine.request('{"cmd":"listenerRecord"}') == '{"result": "error", "error":"alreadyPlaying"}'
     assert jack_engine.request('{"cmd":"stop"}') == OK
 
@@ -106,6 +108,8 @@ def test_song_midi_keeps_exactly_the_notes_played_inside_the_punch_range(jack_en
     text, _ = next_notification(subscriber, lambda m: m["msg"] in ("midiClip", "recordingStopped"))
     clip = json.loads(text)
     assert clip["msg"] == "midiClip", text
+    # Beats with six decimals, like every other number of the notifications.
+    assert re.fullmatch(r'\{"msg":"midiClip","clip":\[(\{"pos":\d+\.\d{6},"len":\d+\.\d{6},"f0":\d+,"vel":\d+\},?)+\]\}', text), text
     assert [n["f0"] for n in clip["clip"]] == [60, 62]
     # Beats from the start of the punch range; the notification of the start reaches the test a
     # little after the recording began, so the notes can only come later than asked, not earlier.
@@ -136,6 +140,7 @@ def quit_by_signal(sig):
 def test_quitting_during_a_listener_recording_leaves_a_complete_take(jack_engine, feed, ending):
     subscriber = jack_engine.subscriber()
     reply = start_listener_recording(jack_engine, 0)
+    await_notification(subscriber, "recordingStarted", "listener")
     time.sleep(1.5)
     ending(jack_engine)
     next_notification(subscriber, lambda m: m["msg"] == "quitting")
@@ -151,7 +156,9 @@ def test_the_parent_ending_during_a_listener_recording_leaves_a_complete_take(st
         engine = start_engine(["-f", str(parent.pid)], jack=True).wait_ready()
         feeder = InputFeed(jack_server)
         try:
+            subscriber = engine.subscriber()
             reply = start_listener_recording(engine, 0)
+            await_notification(subscriber, "recordingStarted", "listener")
             time.sleep(1.5)
             parent.kill()
             parent.wait()
@@ -168,7 +175,9 @@ def test_the_parent_ending_during_a_listener_recording_leaves_a_complete_take(st
 
 
 def test_a_killed_engine_still_leaves_a_readable_take(jack_engine, feed):
+    subscriber = jack_engine.subscriber()
     reply = start_listener_recording(jack_engine, 0)
+    await_notification(subscriber, "recordingStarted", "listener")
     time.sleep(2.0)
     jack_engine.process.send_signal(signal.SIGKILL)
     jack_engine.wait(timeout=10)

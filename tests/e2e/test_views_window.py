@@ -12,9 +12,13 @@ import wave
 
 import pytest
 
+from edit_views import (BLACK, BUTTON_ROW_HEIGHT, FOOTER_WIDTH, GREY, HEADER_WIDTH, LEAD_IN,
+                        LISTENER_ROW, LISTENER_VIEW_HEIGHT, LOWER_CHANNEL_CENTRE, NAME_BOTTOM,
+                        NAME_TOP, RED, ROW_HEIGHT, ROW_PITCH, SCROLL_BAR_WIDTH, SONG_ROW,
+                        VIEWPORT_TOP, WINDOW_BACKGROUND, YELLOW, listener_view, song_view)
 from input_feed import InputFeed
 from midi_files import midi_file
-from notification_wait import next_notification
+from notification_wait import await_notification, next_notification
 from window_capture import EngineWindow, columns_of, matches, over, runs, save_for_viewing
 from xwd_image import HEADER_FIELDS, XwdError, read_xwd
 
@@ -24,29 +28,7 @@ OK = '{"result": "ok"}'
 # MIDI tracks are inside the viewport.
 FIRST_SIZE = (800, 400)
 TALL_SIZE = (800, 1000)
-# The dark scheme of JUCE's default look and feel.
-WINDOW_BACKGROUND = (0x32, 0x3e, 0x44)
-GREY = (128, 128, 128)
-YELLOW = (255, 255, 0)
-RED = (255, 0, 0)
-BLACK = (0, 0, 0)
-
-# The main component: a 30 px button row and a 20 px label above the viewport; the listener view
-# (208 px) and its label (20 px) at the bottom.
-BUTTON_ROW_HEIGHT = 30
-VIEWPORT_TOP = 50
-LISTENER_VIEW_HEIGHT = 208
-# The edit views: 150 px header and footer columns, 50 px rows every 52 px, and a lane showing
-# edit time 0 to 30 s; edit time is protocol time plus the 4 s lead-in.
-HEADER_WIDTH = FOOTER_WIDTH = 150
-ROW_HEIGHT, ROW_PITCH = 50, 52
-VIEW_SECONDS = 30.0
-LEAD_IN = 4.0
-# Rows of the song view: the master track, the click, two synthesiser tracks, the audio tracks a0
-# to a3, the backing tracks b0 to b2, then MIDI tracks 0 to 25.
-SONG_ROW = {"master": 0, "click": 1, "a0": 4, "a1": 5, "b0": 8, 0: 11, 1: 12}
-LISTENER_ROW = {"master": 0, "click": 1, "audio": 2, "midi": 3}
-
+LARGE_SIZE = (1600, 1200)
 REAL_RECORDING = "/usr/share/sounds/alsa/Front_Center.wav"    # mono speech, 1.43 s
 
 
@@ -68,51 +50,6 @@ def write_tone_then_silence(path, seconds=6.0, rate=48000):
     return path
 
 
-class EditView:
-    """One edit view's place in the window: its top, its width (measured: the viewport's vertical
-    scroll bar may take some) and the time scale of its clip lanes."""
-
-    def __init__(self, top, width):
-        self.top = top
-        self.width = width
-        self.lane_left = HEADER_WIDTH
-        self.lane_width = width - HEADER_WIDTH - FOOTER_WIDTH
-
-    def row_top(self, row):
-        return self.top + row * ROW_PITCH
-
-    def x_of(self, protocol_seconds):
-        """The window x of a protocol time, as the views' secondsToX puts it."""
-        return self.lane_left + round((protocol_seconds + LEAD_IN) * self.lane_width / VIEW_SECONDS)
-
-    def seconds_at(self, x):
-        """The protocol time of a window x, as the views' xToSeconds reads it."""
-        return (x - self.lane_left) / self.lane_width * VIEW_SECONDS - LEAD_IN
-
-    def seconds_per_pixel(self):
-        return VIEW_SECONDS / self.lane_width
-
-
-def measure_view_width(image, row_top):
-    """An empty row is grey in its header, its lane (where the playhead may cross it) and its
-    footer, with 2 px gaps between them; the lane's grey run ends at the footer's gap. The view's
-    width follows (the viewport's scroll bar may cover the footer's right end)."""
-    line = image[row_top + ROW_HEIGHT - 2]
-    lane = [run for run in runs(matches(line, GREY) | matches(line, YELLOW, tolerance=10))
-            if run[0] == HEADER_WIDTH]
-    assert lane, "no clip lane at y %d" % row_top
-    return lane[0][1] + 1 + FOOTER_WIDTH
-
-
-def song_view(image):
-    return EditView(VIEWPORT_TOP, measure_view_width(image, VIEWPORT_TOP))
-
-
-def listener_view(image):
-    top = image.shape[0] - LISTENER_VIEW_HEIGHT
-    return EditView(top, measure_view_width(image, top))
-
-
 def playhead_columns(image, y):
     return columns_of(image, y, YELLOW, tolerance=10)
 
@@ -120,6 +57,12 @@ def playhead_columns(image, y):
 def playhead_near(image, y, x, tolerance=1):
     columns = playhead_columns(image, y)
     return bool(columns) and abs(columns[0] - x) <= tolerance
+
+
+def note_y(key):
+    """The pixel row that a MIDI note's 1 px line covers most, from the row's top: below the clip's
+    name, from key 127 on row 17 to key 0 on row 47."""
+    return int(NAME_BOTTOM + 0.5 + (1 - key / 127) * (ROW_HEIGHT - 2 - NAME_BOTTOM - 1))
 
 
 def clip_colour(colour):
@@ -146,15 +89,16 @@ def test_the_shown_window_is_drawn_at_its_size(window):
 
     assert image.shape == (FIRST_SIZE[1], FIRST_SIZE[0], 3)
     assert matches(image[BUTTON_ROW_HEIGHT:VIEWPORT_TOP], WINDOW_BACKGROUND).mean() > 0.5
-    # Both views show their first row: a grey header, a 2 px gap, the lane, a gap, the footer.
-    for view in (song_view(image), listener_view(image)):
+    # Both views show their first row: a grey header, a 2 px gap, the lane, a gap, the footer; the
+    # song view's rows overflow the viewport, and its scroll bar sits to the right of their footers.
+    for view, width in ((song_view(image), FIRST_SIZE[0] - SCROLL_BAR_WIDTH), (listener_view(image), FIRST_SIZE[0])):
         y = view.row_top(0) + ROW_HEIGHT - 2
-        assert view.width == FIRST_SIZE[0]
+        assert view.width == width
         assert matches(image[y, 0:HEADER_WIDTH - 2], GREY).all()
         assert not matches(image[y, HEADER_WIDTH - 2:HEADER_WIDTH], GREY).any()
         footer = view.lane_left + view.lane_width
         assert not matches(image[y, footer:footer + 2], GREY).any()
-        assert matches(image[y, footer + 2:view.width - 20], GREY).all()
+        assert matches(image[y, footer + 2:view.width], GREY).all()
 
 
 def test_clips_show_in_their_colours_where_the_time_scale_puts_them(jack_engine, tall_window, home):
@@ -194,7 +138,7 @@ def test_clips_show_in_their_colours_where_the_time_scale_puts_them(jack_engine,
     # silent; in its lower half the second channel draws.
     row = view.row_top(SONG_ROW["a0"])
     x1, middle, x2 = view.x_of(2), view.x_of(5), view.x_of(8)
-    waveform_y = row + 3 * ROW_HEIGHT // 4 + 3
+    waveform_y = row + LOWER_CHANNEL_CENTRE + 2
     loud = matches(image[waveform_y, x1 + 2:middle - 2], clip_colour(blue)).mean()
     quiet = matches(image[waveform_y, middle + 2:x2 - 2], clip_colour(blue)).mean()
     assert loud < 0.2 and quiet > 0.8, (loud, quiet)
@@ -202,7 +146,7 @@ def test_clips_show_in_their_colours_where_the_time_scale_puts_them(jack_engine,
     # The MIDI clip draws its notes as light lines at their pitch: key 96 in the upper part for
     # its first 2 s, key 60 near the middle from 3 s to 4 s.
     row = view.row_top(SONG_ROW[0])
-    high_y = row + round((1 - 96 / 127) * ROW_HEIGHT)
+    high_y = row + note_y(96)
     note = image[high_y, view.x_of(6) + 3:view.x_of(8) - 3].astype(int).sum(axis=-1)
     assert (note > sum(clip_colour(green)) + 60).mean() > 0.9
     after = image[high_y, view.x_of(8) + 3:view.x_of(10) - 3].astype(int).sum(axis=-1)
@@ -223,6 +167,99 @@ def test_clips_show_in_their_colours_where_the_time_scale_puts_them(jack_engine,
     assert matches(image[y, x2 - 2:x2], RED, tolerance=10).all()
 
 
+@pytest.mark.parametrize("size", [FIRST_SIZE, LARGE_SIZE], ids=["800x400", "1600x1200"])
+def test_the_song_rows_end_left_of_the_scroll_bar_with_every_footer_button_whole(window, size):
+    window.resize(*size)
+
+    def laid_out(image):
+        return image.shape[1] == size[0] and matches(image, GREY).any() and song_view(image).width == size[0] - SCROLL_BAR_WIDTH
+
+    image = window.screenshot_when(laid_out)
+    save_for_viewing(image, "song-view-%dx%d" % size)
+    view = song_view(image)
+    assert view.width == size[0] - SCROLL_BAR_WIDTH
+
+    # Every row inside the viewport: the footer's grey reaches the view's edge and the scroll bar
+    # (not grey) takes the columns after it; the footer's last button ends inside the footer.
+    viewport_bottom = size[1] - LISTENER_VIEW_HEIGHT - 20
+    rows = [row for row in range(40) if view.row_top(row) + ROW_HEIGHT <= viewport_bottom]
+    assert len(rows) >= 2
+    footer_left = view.width - FOOTER_WIDTH
+    for row in rows:
+        y = view.row_top(row) + 6
+        assert matches(image[y, view.width - 6:view.width], GREY).all(), row
+        assert not matches(image[y, view.width:size[0]], GREY).any(), row
+        buttons = runs(~matches(image[view.row_top(row) + ROW_HEIGHT // 2, footer_left + 2:view.width], GREY))
+        assert buttons and buttons[-1][1] < FOOTER_WIDTH - 2 - 4, (row, buttons)
+
+
+def header_selected(image, view, row):
+    """The red selection frame along the top of the row's header, lane and footer."""
+    y = view.row_top(row)
+    return all(matches(image[y, x1:x2], RED, tolerance=10).all()
+               for x1, x2 in ((10, HEADER_WIDTH - 10), (HEADER_WIDTH + 10, HEADER_WIDTH + 40),
+                              (view.width - FOOTER_WIDTH + 10, view.width - 10)))
+
+
+def test_a_press_on_a_tracks_name_or_volume_selects_the_track(jack_engine, tall_window):
+    assert send(jack_engine, cmd="updateSongTrack", track="a1", volume=0.5) == OK
+    image = tall_window.screenshot_when(lambda image: matches(image, GREY).any())
+    view = song_view(image)
+
+    # The name at the top of the header; the volume beside the buttons below it.
+    for row, (x, y) in ((SONG_ROW["a0"], (30, 13)), (SONG_ROW["a1"], (118, 36))):
+        assert not header_selected(image, view, row)
+        tall_window.click(x, view.row_top(row) + y)
+        image = tall_window.screenshot_when(lambda image: header_selected(image, view, row))
+        save_for_viewing(image, "header-press-%d" % row)
+        assert header_selected(image, view, row), row
+
+
+def test_clip_names_sit_inside_the_frame_above_the_waveform_and_read_when_selected(jack_engine, window, home):
+    # Wide enough for the tone's waveform to reach past the clip's name.
+    window.resize(*LARGE_SIZE)
+    tone = write_tone_then_silence(os.path.join(home, "tone.wav"))
+    dark_blue, red = (0, 0, 160), (255, 0, 0)
+    for track, colour in (("a0", "ff0000a0"), ("a1", "ffff0000")):
+        assert send(jack_engine, cmd="insertSongClip", track=track, pos=2, audioFile=tone, name="sine 440 Hz") == OK
+        assert send(jack_engine, cmd="updateSongTrack", track=track, color=colour) == OK
+
+    image = window.screenshot_when(lambda image: all(
+        matches(image, clip_colour(c)).any() for c in (dark_blue, red)))
+    view = song_view(image)
+    x1, loud = view.x_of(2), view.x_of(4.5)
+
+    def name_strip(image, track):
+        row = view.row_top(SONG_ROW[track])
+        return image[row + NAME_TOP:row + NAME_BOTTOM, x1 + 2:x1 + 80].astype(int)
+
+    def white_text(strip):
+        return int((strip.min(axis=-1) > 200).sum())
+
+    def red_text(strip):
+        return int(((strip[..., 0] > 200) & (strip[..., 1] < 90) & (strip[..., 2] < 90)).sum())
+
+    # Both names are written in white inside the frame; where the tone sounds, the waveform
+    # darkens the rows below the name and leaves the name's rows alone.
+    image = window.screenshot_when(lambda image: white_text(name_strip(image, "a0")) > 30)
+    save_for_viewing(image, "clip-names")
+    for track, colour in (("a0", dark_blue), ("a1", red)):
+        row = view.row_top(SONG_ROW[track])
+        assert white_text(name_strip(image, track)) > 30, track
+        assert matches(image[row + NAME_TOP:row + NAME_BOTTOM, loud], clip_colour(colour)).all(), track
+        below = image[row + NAME_BOTTOM:row + ROW_HEIGHT - 2, loud]
+        assert (~matches(below, clip_colour(colour), tolerance=10)).mean() > 0.5, track
+
+    # A click selects the red clip: its frame turns red, its name stays white.
+    row = view.row_top(SONG_ROW["a1"])
+    window.click(x1 + 120, row + 40)
+    image = window.screenshot_when(lambda image: matches(image[row + 30, x1:x1 + 2], RED, tolerance=10).all())
+    save_for_viewing(image, "clip-name-selected")
+    assert matches(image[row + 30, x1:x1 + 2], RED, tolerance=10).all()
+    strip = name_strip(image, "a1")
+    assert white_text(strip) > 30 and red_text(strip) == 0
+
+
 def test_the_playhead_follows_playback_and_a_drag_moves_the_transport(jack_engine, tall_window):
     subscriber = jack_engine.subscriber()
     probe_y = VIEWPORT_TOP + SONG_ROW["click"] * ROW_PITCH + ROW_HEIGHT // 2
@@ -237,7 +274,7 @@ def test_the_playhead_follows_playback_and_a_drag_moves_the_transport(jack_engin
     view = song_view(image)
 
     assert send(jack_engine, cmd="songPlay", start=0, end=20) == OK
-    time.sleep(0.5)
+    await_notification(subscriber, "playbackStarted", "song")
     _, before = playhead_x()
     time.sleep(1.5)
     _, after = playhead_x()
@@ -247,8 +284,11 @@ def test_the_playhead_follows_playback_and_a_drag_moves_the_transport(jack_engin
 
     # Drag the line to three quarters of the lane; the transport follows and says so in its "time"
     # notifications, and the line stays where it was dropped.
-    time.sleep(0.3)
-    _, start_x = playhead_x()
+    await_notification(subscriber, "playbackStopped", "song")
+    # A range played without looping returns to where the song stood before it: its start.
+    image = tall_window.screenshot_when(lambda image: playhead_near(image, probe_y, view.x_of(-LEAD_IN)))
+    assert playhead_near(image, probe_y, view.x_of(-LEAD_IN)), (playhead_columns(image, probe_y), view.x_of(-LEAD_IN))
+    start_x = playhead_columns(image, probe_y)[0]
     target_x = view.lane_left + 3 * view.lane_width // 4
     tall_window.drag((start_x + 1, probe_y), (target_x, probe_y))
     wanted = view.seconds_at(target_x)
@@ -294,10 +334,10 @@ def test_a_listener_take_grows_in_its_row_while_it_records(jack_engine, jack_ser
 
 
 def button_square(image, row_top, index):
-    """The header's button strip: 19 px squares from x 4, 2 px apart, in the order I, A, M, S,
-    below the name and volume lines."""
-    left, top = 4 + index * 21, row_top + 27
-    return image[top:top + 19, left:left + 19]
+    """The header's button strip: 20 px squares from x 4, 2 px apart, in the order I, A, M, S,
+    below the name line."""
+    left, top = 4 + index * 22, row_top + 26
+    return image[top:top + 20, left:left + 20]
 
 
 def lit_red(square):

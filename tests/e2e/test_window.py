@@ -3,7 +3,6 @@
 import subprocess
 import time
 
-import pytest
 
 
 def xwininfo(display, *args):

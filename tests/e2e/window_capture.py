@@ -25,17 +25,13 @@ class EngineWindow:
         self.id = self._find(timeout)
 
     def _run(self, *args, timeout=10):
-        env = dict(os.environ, DISPLAY=self.display)
-        return subprocess.run(list(args), env=env, capture_output=True, check=True,
-                              timeout=timeout).stdout
+        return run_on(self.display, *args, timeout=timeout)
 
     def _find(self, timeout):
         """The window becomes visible asynchronously after "bringToFront" has been answered."""
         deadline = time.monotonic() + timeout
         while True:
-            found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", WINDOW_NAME],
-                                   env=dict(os.environ, DISPLAY=self.display),
-                                   capture_output=True, text=True, timeout=10).stdout.split()
+            found = visible_windows(self.display, WINDOW_NAME)
             if found:
                 return found[0]
             if time.monotonic() > deadline:
@@ -44,11 +40,7 @@ class EngineWindow:
 
     def geometry(self):
         """(x, y, width, height) of the window on the screen."""
-        values = {}
-        for line in self._run("xdotool", "getwindowgeometry", "--shell", self.id).decode().splitlines():
-            key, _, value = line.partition("=")
-            values[key] = int(value) if value.lstrip("-").isdigit() else value
-        return values["X"], values["Y"], values["WIDTH"], values["HEIGHT"]
+        return window_geometry(self.display, self.id)
 
     def screenshot(self):
         """The window's pixels, (height, width, 3) RGB."""
@@ -78,10 +70,10 @@ class EngineWindow:
     def move_pointer(self, x, y):
         self._run("xdotool", "mousemove", "--window", self.id, str(x), str(y))
 
-    def click(self, x, y):
+    def click(self, x, y, button=1):
         self.move_pointer(x, y)
         time.sleep(0.03)
-        self._run("xdotool", "click", "1")
+        self._run("xdotool", "click", str(button))
 
     def drag(self, start, end, steps=8, pause=0.03):
         """Presses the left button at start, moves to end in steps and releases it there."""
@@ -94,6 +86,41 @@ class EngineWindow:
                               round(start[1] + (end[1] - start[1]) * i / steps))
         time.sleep(pause)
         self._run("xdotool", "mouseup", "1")
+
+
+def run_on(display, *args, timeout=10):
+    """Runs an X client on the display and returns what it printed."""
+    env = dict(os.environ, DISPLAY=display)
+    return subprocess.run(list(args), env=env, capture_output=True, check=True, timeout=timeout).stdout
+
+
+def visible_windows(display, name_pattern):
+    """The ids of the visible windows whose name matches the pattern, in xdotool's order."""
+    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", name_pattern],
+                           env=dict(os.environ, DISPLAY=display), capture_output=True, text=True,
+                           timeout=10)
+    return found.stdout.split()
+
+
+def window_geometry(display, window_id):
+    """(x, y, width, height) of a window on the screen."""
+    values = {}
+    for line in run_on(display, "xdotool", "getwindowgeometry", "--shell", window_id).decode().splitlines():
+        key, _, value = line.partition("=")
+        values[key] = int(value) if value.lstrip("-").isdigit() else value
+    return values["X"], values["Y"], values["WIDTH"], values["HEIGHT"]
+
+
+def screen_size(display):
+    """(width, height) of the display's screen."""
+    width, height = run_on(display, "xdotool", "getdisplaygeometry").split()
+    return int(width), int(height)
+
+
+def screen_screenshot(display):
+    """The whole screen's pixels, (height, width, 3) RGB: the main window with the popup windows
+    over it, as a person sees them."""
+    return read_xwd(run_on(display, "xwd", "-silent", "-root"))
 
 
 def save_for_viewing(image, name):

@@ -7,6 +7,8 @@ its reports are collected from log files and any report fails the run.
 Run it where ports 5561 and 5562 are private, for example:
     unshare -n sh -c 'ip link set lo up && exec /usr/bin/python3 tests/fuzz/socket_fuzz.py \\
         --engine build-asan/bin/Tembrel --seconds 600 --work /tmp/socket-fuzz'
+
+With --clients N (more than 1) it is the multi-client soak of soak_clients.py instead.
 """
 
 import argparse
@@ -253,11 +255,16 @@ def main():
     parser.add_argument("--work")
     parser.add_argument("--headless", action="store_true")
     parser.add_argument("--no-jack", action="store_true")
+    parser.add_argument("--clients", type=int, default=1, help="more than 1: the multi-client soak")
+    parser.add_argument("--bounce-folder", help="where the soak's bounces go (a small tmpfs keeps them bounded)")
     args = parser.parse_args()
 
     args.engine = os.path.abspath(args.engine)
     rng = random.Random(args.seed)
     run = Run(args)
+
+    if args.clients > 1:
+        return soak(args, run)
     systematic = systematic_requests()
     kinds = {"systematic": 0, "random": 0, "mutated": 0}
 
@@ -291,6 +298,32 @@ def main():
         with open(path, errors="replace") as report:
             print(report.read()[:4000])
     return 1 if run.failures or reports else 0
+
+
+def soak(args, run):
+    from soak_clients import Soak
+
+    failures, hangs = [], 0
+    try:
+        env = run.start_helpers()
+        run.start_engine(env)
+        clients = Soak(run, env, args.clients, args.seconds, args.seed, args.bounce_folder,
+                       random_request, mutated_request, is_json_reply)
+        clients.go()
+        failures, hangs = clients.report()
+    finally:
+        run.stop()
+
+    failures += run.failures
+    reports = [path for path in glob.glob(os.path.join(run.sanitizer_logs, "report*")) if os.path.getsize(path) > 0]
+    print("failures: %d" % len(failures))
+    for failure in failures[:20]:
+        print("  ", failure)
+    print("sanitizer reports: %d" % len(reports))
+    for path in reports[:5]:
+        with open(path, errors="replace") as report:
+            print(report.read()[:4000])
+    return 1 if failures or hangs or reports else 0
 
 
 if __name__ == "__main__":

@@ -3,7 +3,7 @@
 
 The program's folders, top to bottom: app, server, engine, then protocol and daw side by side,
 then platform. Inside daw the same holds for its folders, top to bottom: render, playback, graph,
-model, engine, devices, plugins, recording, tempo, and the base files directly in daw/. daw/daw.h,
+model, engine, devices, plugins, audiofiles, recording, tempo, and the base files directly in daw/. daw/daw.h,
 the layer's one public face, may include all of them.
 
 Usage: check_layers.py <source root>
@@ -15,8 +15,8 @@ import sys
 
 # Higher numbers sit higher; a folder may include only folders with a lower number.
 LAYERS = {"app": 5, "server": 4, "engine": 3, "protocol": 2, "daw": 2, "platform": 1}
-DAW_FOLDERS = {"render": 10, "playback": 9, "graph": 8, "model": 7, "engine": 6, "devices": 5,
-               "plugins": 4, "recording": 3, "tempo": 2, "": 1}
+DAW_FOLDERS = {"render": 11, "playback": 10, "graph": 9, "model": 8, "engine": 7, "devices": 6,
+               "plugins": 5, "audiofiles": 4, "recording": 3, "tempo": 2, "": 1}
 DAW_FACE = "daw/daw.h"
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)

@@ -27,18 +27,18 @@ namespace
             ++*activeCount;
     }
 
+    using MutexFunction = int (*) (pthread_mutex_t*);
+
+    /** The C library's own lock call, found through the dynamic linker on first use. */
+    MutexFunction next (const char* name)
+    {
+        return reinterpret_cast<MutexFunction> (dlsym (RTLD_NEXT, name));
+    }
+
     inline void countLock() noexcept
     {
         if (activeLockCount != nullptr)
             ++*activeLockCount;
-    }
-
-    using MutexFunction = int (*) (pthread_mutex_t*);
-
-    /** The real function, found once through the dynamic linker. */
-    MutexFunction findNext (const char* name) noexcept
-    {
-        return reinterpret_cast<MutexFunction> (dlsym (RTLD_NEXT, name));
     }
 }
 
@@ -51,6 +51,20 @@ extern "C"
     void* memalign (size_t alignment, size_t size)      { countOne(); return __libc_memalign (alignment, size); }
     void* aligned_alloc (size_t alignment, size_t size) { countOne(); return __libc_memalign (alignment, size); }
 
+    int pthread_mutex_lock (pthread_mutex_t* m)
+    {
+        static const MutexFunction lock = next ("pthread_mutex_lock");
+        countLock();
+        return lock (m);
+    }
+
+    int pthread_mutex_trylock (pthread_mutex_t* m)
+    {
+        static const MutexFunction tryLock = next ("pthread_mutex_trylock");
+        countLock();
+        return tryLock (m);
+    }
+
     int posix_memalign (void** result, size_t alignment, size_t size)
     {
         countOne();
@@ -61,20 +75,6 @@ extern "C"
 
         *result = p;
         return 0;
-    }
-
-    int pthread_mutex_lock (pthread_mutex_t* m)
-    {
-        static const MutexFunction next = findNext ("pthread_mutex_lock");
-        countLock();
-        return next (m);
-    }
-
-    int pthread_mutex_trylock (pthread_mutex_t* m)
-    {
-        static const MutexFunction next = findNext ("pthread_mutex_trylock");
-        countLock();
-        return next (m);
     }
 }
 

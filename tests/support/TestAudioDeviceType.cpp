@@ -188,7 +188,7 @@ juce::AudioIODevice* TestAudioIODeviceType::createDevice (const juce::String& ou
 
     for (auto& spec : specs)
         if (spec.name == wanted || wanted.isEmpty())
-            return new TestAudioIODevice (spec.name, spec.numInputs, spec.numOutputs);
+            return spec.failsToOpen ? nullptr : new TestAudioIODevice (spec.name, spec.numInputs, spec.numOutputs);
 
     return nullptr;
 }

@@ -72,6 +72,7 @@ public:
         juce::String name;
         int numInputs = 2;
         int numOutputs = 2;
+        bool failsToOpen;       // listed, but cannot be created (false when an initialiser leaves it out)
     };
 
     explicit TestAudioIODeviceType (juce::Array<DeviceSpec> devices = { { "Test Device", 2, 2 } });

@@ -81,7 +81,31 @@ namespace
 
     TEST (OldRecordings, MissingFolderIsNoError)
     {
-        removeOldRecordings (juce::File ("/nonexistent/Tembrel"), juce::Time::currentTimeMillis());
-        SUCCEED();
+        juce::TemporaryFile tempFolder;
+        auto parent = tempFolder.getFile();
+        ASSERT_TRUE (parent.createDirectory());
+
+        const juce::int64 now = juce::Time::currentTimeMillis() / 1000 * 1000;
+        const juce::Time monthAgo (now - (juce::int64) 30 * 24 * 3600 * 1000);
+
+        // Old recordings beside the missing folder, and an old recording where the folder should be.
+        auto missing = parent.getChildFile ("Tembrel");
+        auto beside = parent.getChildFile ("old.wav");
+        auto inItsPlace = parent.getChildFile ("Tembrel.wav");
+
+        for (auto& file : { beside, inItsPlace })
+        {
+            ASSERT_TRUE (file.create());
+            ASSERT_TRUE (file.setLastModificationTime (monthAgo));
+        }
+
+        removeOldRecordings (missing, now);
+        removeOldRecordings (inItsPlace, now);
+
+        EXPECT_FALSE (missing.exists());
+        EXPECT_TRUE (beside.existsAsFile());
+        EXPECT_TRUE (inItsPlace.existsAsFile());
+
+        parent.deleteRecursively();
     }
 }

@@ -1,6 +1,6 @@
 #include "protocol/Notifications.h"
 #include "engine/EngineClock.h"
-#include "engine/json/MidiNotesJson.h"
+#include "engine/clips/ClipNotes.h"
 
 #include "daw/model/MidiList.h"
 
@@ -18,6 +18,8 @@ namespace
     }
 
     INSTANTIATE_TEST_SUITE_P (Kinds, NotificationTextTest, testing::Values (
+        TextCase { startedNotification(), R"({"msg":"started"})" },
+        TextCase { quittingNotification(), R"({"msg":"quitting"})" },
         TextCase { fullTimeNotification (1234.5, 0, 0, -4),
                    R"({"msg":"time","time":1234.500000,"pos":0.000000,"songPos":0.000000,"listenerPos":-4.000000})" },
         TextCase { shortTimeNotification (7.25, 8), R"({"msg":"time","time":7.250000,"pos":8.000000})" },
@@ -28,6 +30,10 @@ namespace
         TextCase { recordingStoppedNotification ("listener"), R"({"msg":"recordingStopped","context":"listener"})" },
         TextCase { inputLevelNotification (0), R"({"msg":"inputLevel","level":0.000000})" },
         TextCase { inputLevelNotification (1e-7), R"({"msg":"inputLevel","level":0.000000})" },
+        TextCase { midiNotification (12.5, "virtual", 1681653904u, 0x90, 60, 100),
+                   R"({"msg":"midi","time":12.500000,"device":"virtual","data":1681653904,"st":144,"ch":0,"d1":60,"d2":100})" },
+        TextCase { midiNotification (0.25, "Keys \"2\"", 0xC0u | (5u << 8) | (7u << 16), 0xC5, 7, 0),
+                   R"({"msg":"midi","time":0.250000,"device":"Keys \"2\"","data":460224,"st":192,"ch":5,"d1":7,"d2":0})" },
         TextCase { audioStatusChangeNotification (R"({"hosts":[]})"), R"({"msg":"audioStatusChange","devices":{"hosts":[]}})" },
         TextCase { midiStatusChangeNotification (R"({"hosts":["JACK"]})"), R"({"msg":"midiStatusChange","devices":{"hosts":["JACK"]}})" },
         TextCase { renderingProgressNotification ((double) 0.5f), R"({"msg":"rendering","progress":0.5})" },
@@ -46,11 +52,11 @@ namespace
         sequence.appendChild (juce::ValueTree ("NOTE", { { "p", 62 }, { "b", 2.25 }, { "l", 0.5 }, { "v", 90 } }), nullptr);
         daw::MidiList notes (sequence);
 
-        EXPECT_EQ (midiClipNotification (midiNotesJson (notes)),
-                   R"({"msg":"midiClip","clip":[{"pos":1,"len":0.5,"f0":60,"vel":100},{"pos":2.25,"len":0.5,"f0":62,"vel":90}]})");
+        EXPECT_EQ (midiClipNotification (clipNotesOf (notes)),
+                   R"({"msg":"midiClip","clip":[{"pos":1.000000,"len":0.500000,"f0":60,"vel":100},{"pos":2.250000,"len":0.500000,"f0":62,"vel":90}]})");
 
         daw::MidiList empty (juce::ValueTree ("SEQUENCE"));
-        EXPECT_EQ (midiClipNotification (midiNotesJson (empty)), R"({"msg":"midiClip","clip":[]})");
+        EXPECT_EQ (midiClipNotification (clipNotesOf (empty)), R"({"msg":"midiClip","clip":[]})");
     }
 
     TEST (NotificationClock, SecondsOfTheHighResolutionCounter)

@@ -1,6 +1,7 @@
 #include "app/views/PluginMenu.h"
 #include "engine/synth/SoundfontSynth.h"
 #include "daw/plugins/RackInstance.h"
+#include "support/MenuPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -29,30 +30,8 @@ namespace
             return [this, path] (juce::PopupMenu& menu)
             {
                 ++numMenusShown;
-                return findId (menu, path);
+                return findMenuItemId (menu, path);
             };
-        }
-
-        static int findId (const juce::PopupMenu& menu, const juce::String& path)
-        {
-            const auto head = path.upToFirstOccurrenceOf ("/", false, false);
-            const auto rest = path.fromFirstOccurrenceOf ("/", false, false);
-
-            for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
-            {
-                auto& item = it.getItem();
-
-                if (item.text != head)
-                    continue;
-
-                if (rest.isEmpty())
-                    return item.itemID;
-
-                if (item.subMenu != nullptr)
-                    return findId (*item.subMenu, rest);
-            }
-
-            return 0;
         }
 
         /** Adds an LV2 plugin to the engine's known plugins, as a scan would. */
@@ -205,8 +184,8 @@ namespace
         int vocalsId = 0;
         auto plugin = createPluginFromMenu (*edit, [&] (juce::PopupMenu& menu)
         {
-            EXPECT_NE (MenuEditFixture::findId (menu, "Plugin Racks/Drums"), 0);
-            return vocalsId = MenuEditFixture::findId (menu, "Plugin Racks/Vocals");
+            EXPECT_NE (findMenuItemId (menu, "Plugin Racks/Drums"), 0);
+            return vocalsId = findMenuItemId (menu, "Plugin Racks/Vocals");
         });
 
         ASSERT_NE (vocalsId, 0);
@@ -221,7 +200,7 @@ namespace
         const auto d = addKnownPlugin ("Amp", "LV2 Examples", "http://lv2plug.in/plugins/eg-amp");
 
         int shownId = 0;
-        createPluginFromMenu (*edit, [&] (juce::PopupMenu& menu) { shownId = MenuEditFixture::findId (menu, "LV2 Examples/Amp"); return 0; });
+        createPluginFromMenu (*edit, [&] (juce::PopupMenu& menu) { shownId = findMenuItemId (menu, "LV2 Examples/Amp"); return 0; });
         EXPECT_EQ (shownId, d.createIdentifierString().hashCode());
     }
 }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -241,7 +242,7 @@ namespace
                     ++numItems;
                     auto* item = findItemByMenuId (root, entry.itemID);
                     ASSERT_NE (item, nullptr) << entry.text;
-                    EXPECT_EQ (item->description.name, entry.text);
+                    EXPECT_EQ (item->menuName, entry.text);
                 }
             };
 
@@ -300,5 +301,179 @@ namespace
         ASSERT_NE (item, nullptr);
         EXPECT_EQ (item->description.fileOrIdentifier, "7_trkbuiltin");
         EXPECT_EQ (item->pluginType, "sfsynth");
+    }
+
+    //==============================================================================
+    /** Each menu level's path and the texts of its entries. */
+    void collectLevels (const juce::PopupMenu& menu, const juce::String& path,
+                        std::vector<std::pair<juce::String, juce::StringArray>>& levels)
+    {
+        juce::StringArray texts;
+
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+        {
+            texts.add (it.getItem().text);
+
+            if (it.getItem().subMenu != nullptr)
+                collectLevels (*it.getItem().subMenu, path + "/" + it.getItem().text, levels);
+        }
+
+        levels.push_back ({ path, texts });
+    }
+
+    /** Every item of the menu: its path and id. */
+    void collectItems (const juce::PopupMenu& menu, const juce::String& path, std::vector<std::pair<juce::String, int>>& items)
+    {
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+        {
+            auto& entry = it.getItem();
+
+            if (entry.subMenu != nullptr)
+                collectItems (*entry.subMenu, path + entry.text + "/", items);
+            else
+                items.push_back ({ path + entry.text, entry.itemID });
+        }
+    }
+
+    /** One maker's plugins, named as such a maker names them, out of order. */
+    juce::Array<juce::PluginDescription> manyPluginsOf (const juce::String& maker, int count)
+    {
+        const char* words[] = { "Compressor", "Equalizer", "Gate", "Limiter", "Delay", "Filter", "Analyzer",
+                                "Crossover", "Expander", "Trigger", "Mixer", "Oscillator", "Sampler", "Surge" };
+        const char* layouts[] = { "Mono", "Stereo", "LeftRight", "MidSide", "x8 Stereo", "x16 Mono", "x32 LeftRight",
+                                  "x12", "x24", "Sidechain Stereo" };
+        juce::Array<juce::PluginDescription> result;
+
+        for (int i = count; --i >= 0;)
+            result.add (knownPlugin (maker + " " + words[i % (int) std::size (words)] + " " + layouts[i / (int) std::size (words)],
+                                     maker, "urn:many:" + juce::String (i), 1000 + i));
+
+        return result;
+    }
+
+    constexpr int maxEntries = PluginTreeGroup::maxEntriesPerLevel;
+
+    TEST (PluginMenu, AManufacturerWith130PluginsIsSplitIntoAlphabeticalSubMenusThatFitTheScreen)
+    {
+        const auto known = manyPluginsOf ("LSP", 130);
+        auto tree = juce::KnownPluginList::createTree (known, juce::KnownPluginList::sortByManufacturer);
+        PluginTreeGroup root (juce::StringArray(), tree.get(), PluginTreeGroup::allPlugins);
+        const auto menu = buildPluginMenu (root);
+
+        std::vector<std::pair<juce::String, juce::StringArray>> levels;
+        collectLevels (menu, {}, levels);
+
+        for (auto& [path, texts] : levels)
+            EXPECT_LE (texts.size(), maxEntries) << path;
+
+        // The maker's sub-menu now holds only the alphabetical runs, in order, and each run its
+        // plugins in the order of their names.
+        auto makerLevel = std::find_if (levels.begin(), levels.end(), [] (auto& l) { return l.first == "/LSP"; });
+        ASSERT_NE (makerLevel, levels.end());
+        const auto& runs = makerLevel->second;
+        EXPECT_GE (runs.size(), 6);
+        // The maker's name that begins every plugin's name is left out of the labels.
+        EXPECT_EQ (runs[0].substring (0, 1), "A");
+
+        std::vector<std::pair<juce::String, int>> items;
+        collectItems (menu, {}, items);
+        juce::StringArray shownUnderMaker;
+
+        for (auto& [path, id] : items)
+        {
+            if (! path.startsWith ("LSP/"))
+                continue;
+
+            // LSP / run / plugin
+            EXPECT_EQ (juce::StringArray::fromTokens (path, "/", {}).size(), 3) << path;
+            shownUnderMaker.add (path.fromLastOccurrenceOf ("/", false, false));
+
+            auto* item = findItemByMenuId (root, id);
+            ASSERT_NE (item, nullptr) << path;
+            EXPECT_EQ (item->menuName, shownUnderMaker[shownUnderMaker.size() - 1]);
+            EXPECT_EQ (item->pluginType, "vst");
+        }
+
+        // Every plugin is there once, in the order of the names.
+        juce::StringArray expected;
+
+        for (auto& d : known)
+            expected.add (d.name);
+
+        expected.sortNatural();
+        EXPECT_EQ (shownUnderMaker, expected);
+    }
+
+    TEST (PluginMenu, ManyManufacturersAreGroupedAfterTheFixedGroups)
+    {
+        juce::Array<juce::PluginDescription> known;
+
+        for (int i = 0; i < 60; ++i)
+            known.add (knownPlugin ("Plugin", "Maker " + juce::String (i).paddedLeft ('0', 2), "urn:maker:" + juce::String (i), i + 1));
+
+        auto tree = juce::KnownPluginList::createTree (known, juce::KnownPluginList::sortByManufacturer);
+        PluginTreeGroup root (juce::StringArray(), tree.get(), PluginTreeGroup::allPlugins);
+        const auto menu = buildPluginMenu (root);
+
+        std::vector<std::pair<juce::String, juce::StringArray>> levels;
+        collectLevels (menu, {}, levels);
+
+        for (auto& [path, texts] : levels)
+            EXPECT_LE (texts.size(), maxEntries) << path;
+
+        const auto& top = levels.back().second;
+        ASSERT_GE (top.size(), 5);
+        EXPECT_EQ (top[0], "Tembrel");
+        EXPECT_EQ (top[1], "Builtin Plugins");
+        EXPECT_EQ (top[2], "Plugin Racks");
+
+        std::vector<std::pair<juce::String, int>> items;
+        collectItems (menu, {}, items);
+        EXPECT_EQ (std::count_if (items.begin(), items.end(), [] (auto& i) { return i.first.endsWith ("/Plugin"); }), 60);
+    }
+
+    TEST (PluginMenu, ANameSharedByTwoFormatsShowsEachFormat)
+    {
+        auto inFormat = [] (juce::PluginDescription d, const char* format, const char* file)
+        {
+            d.pluginFormatName = format;
+            d.fileOrIdentifier = file;
+            return d;
+        };
+
+        const auto lv2Comp = knownPlugin ("ZamComp", "Damien Zammit", "urn:zamaudio:ZamComp", 1);
+        const auto vst3Comp = inFormat (lv2Comp, "VST3", "/usr/lib/vst3/ZamComp.vst3");
+        const auto lv2Gate = knownPlugin ("ZamGate", "Damien Zammit", "urn:zamaudio:ZamGate", 2);
+        const auto otherComp = knownPlugin ("ZamComp", "Someone Else", "urn:else:ZamComp", 3);
+        const auto sameFormatTwice = knownPlugin ("ZamGate", "Someone Else", "urn:else:ZamGate2", 4);
+        const auto sameFormatTwiceToo = knownPlugin ("ZamGate", "Someone Else", "urn:else:ZamGate3", 5);
+
+        auto tree = juce::KnownPluginList::createTree ({ lv2Comp, vst3Comp, lv2Gate, otherComp, sameFormatTwice, sameFormatTwiceToo },
+                                                       juce::KnownPluginList::sortByManufacturer);
+        PluginTreeGroup root (juce::StringArray(), tree.get(), PluginTreeGroup::allPlugins);
+
+        std::vector<std::pair<juce::String, int>> items;
+        collectItems (buildPluginMenu (root), {}, items);
+        std::map<std::string, int> idOf;
+
+        for (auto& [path, id] : items)
+            idOf[path.toStdString()] = id;
+
+        // The maker of both builds shows the format beside each; a name in one format stays as it
+        // is, also where one maker has it twice in that format.
+        ASSERT_EQ (idOf.count ("Damien Zammit/ZamComp (LV2)"), 1u);
+        ASSERT_EQ (idOf.count ("Damien Zammit/ZamComp (VST3)"), 1u);
+        EXPECT_EQ (idOf.count ("Damien Zammit/ZamGate"), 1u);
+        EXPECT_EQ (idOf.count ("Someone Else/ZamComp"), 1u);
+        EXPECT_EQ (std::count_if (items.begin(), items.end(), [] (auto& i) { return i.first == "Someone Else/ZamGate"; }), 2);
+
+        // Each entry creates its own format's plugin, under its own name.
+        for (auto [path, format] : { std::pair { "Damien Zammit/ZamComp (LV2)", "LV2" }, { "Damien Zammit/ZamComp (VST3)", "VST3" } })
+        {
+            auto* item = findItemByMenuId (root, idOf[path]);
+            ASSERT_NE (item, nullptr) << path;
+            EXPECT_EQ (item->description.pluginFormatName, format);
+            EXPECT_EQ (item->description.name, "ZamComp");
+        }
     }
 }

@@ -80,4 +80,31 @@ TEST_F (SynthEdit, BuiltInPluginsOnTracksNeverAllocateInAGraph)
     EXPECT_GT (out.getMagnitude (0, 441), 0.0f);    // the return plays what was sent
 }
 
+TEST_F (SynthEdit, MasterPluginsNeverAllocateInAGraph)
+{
+    addNoteClip (track (1), 0.0, 2.0, 69, 1);
+
+    for (auto* type : { "reverb", "compressor", "4bandEq", "delay", "chorus", "volume" })
+        edit->getMasterPluginList().insertPlugin (edit->getPluginCache().createNewPlugin (type, {}), -1, nullptr);
+
+    auto graph = makePreparedGraph (*edit);
+
+    juce::AudioBuffer<float> out (2, 4096);
+    auto block = makeBlock (out, 441);
+    block.allNotesOff = true;
+
+    tembrel::test::ScopedAllocationCounter counter;
+
+    for (int i = 0; i < 300; ++i)
+    {
+        out.clear();
+        graph->process (block);
+        block.editTime += block.numSamples / testSampleRate;
+        block.allNotesOff = false;
+    }
+
+    EXPECT_EQ (counter.getNumAllocations(), 0);
+    EXPECT_GT (out.getMagnitude (0, 441), 0.0f);
+}
+
 } // namespace daw::test

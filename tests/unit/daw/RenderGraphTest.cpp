@@ -263,6 +263,21 @@ TEST_F (SynthEdit, RebuildingTheGraphWhileOneRendersDoesNotReinitialisePlugins)
     EXPECT_EQ (synth->numDeinitialise, 1);
 }
 
+TEST_F (SynthEdit, MasterPluginsArePreparedWithTheGraphAndReleasedWithIt)
+{
+    auto plugin = edit->getPluginCache().createNewPlugin (SineSynth::xmlTypeName, {});
+    auto* onMaster = dynamic_cast<SineSynth*> (plugin.get());
+    ASSERT_NE (onMaster, nullptr);
+    edit->getMasterPluginList().insertPlugin (plugin, 0, nullptr);
+
+    auto graph = makePreparedGraph (*edit);
+    EXPECT_EQ (onMaster->numInitialise, 1);
+    EXPECT_EQ (onMaster->numDeinitialise, 0);
+
+    graph.reset();
+    EXPECT_EQ (onMaster->numDeinitialise, 1);
+}
+
 TEST_F (SynthEdit, BypassedPluginsLeaveTheGraphWhenTheBehaviourSaysSo)
 {
     struct RemoveBypassed : public EngineBehaviour

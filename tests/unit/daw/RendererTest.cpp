@@ -8,18 +8,40 @@ namespace daw::test
 
 namespace
 {
-    /** Runs render jobs on a thread of its own, the way an application's runner does. */
+    /** Runs render jobs on a thread of its own, the way an application's runner does; meanwhile
+        the calling (message) thread runs whileRunning, as the application serves requests during
+        a render. */
     struct ThreadedUI : public UIBehaviour
     {
         void runTaskWithProgressBar (ThreadPoolJobWithProgress& job) override
         {
             std::thread worker ([&job] { while (job.runJob() == juce::ThreadPoolJob::jobNeedsRunningAgain) {} });
+
+            if (whileRunning != nullptr)
+                std::exchange (whileRunning, nullptr)();
+
             worker.join();
             ++numJobsRun;
         }
 
         int numJobsRun = 0;
+        std::function<void()> whileRunning;
     };
+
+    juce::AudioBuffer<float> readFile (const juce::File& file)
+    {
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
+        juce::AudioBuffer<float> audio;
+
+        if (reader != nullptr)
+        {
+            audio.setSize ((int) reader->numChannels, (int) reader->lengthInSamples);
+            reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
+        }
+
+        return audio;
+    }
 
     struct RenderFixture : public ::testing::Test
     {
@@ -100,6 +122,60 @@ TEST_F (RenderFixture, TheRenderedEditHasAPlaybackContextAfterwards)
                                          allAudioTracks(), true, {}, false));
     EXPECT_NE (edit->getTransport().getCurrentPlaybackContext(), nullptr);
     EXPECT_FALSE (edit->getTransport().isPlaying());
+}
+
+TEST_F (RenderFixture, DuringARenderTheEditNeverPlaysAndChangesToItDoNotReachTheFile)
+{
+    const auto range = TimeRange::between (4.0, 6.0);
+    const auto reference = dir.getChildFile ("reference.wav");
+    ASSERT_TRUE (Renderer::renderToFile ("Bounce", reference, *edit, range, allAudioTracks(), true, {}, true));
+
+    auto& transport = edit->getTransport();
+    transport.ensureContextAllocated();
+    bool playedMeanwhile = true, hadContextMeanwhile = true, secondRender = true;
+
+    threadedUI->whileRunning = [&]
+    {
+        transport.play (false);
+        playedMeanwhile = transport.isPlaying();
+        hadContextMeanwhile = transport.getCurrentPlaybackContext() != nullptr;
+
+        // A second render of the same edit would play the same plugins on another thread.
+        secondRender = Renderer::renderToFile ("Bounce", dir.getChildFile ("second.wav"), *edit, range,
+                                               allAudioTracks(), true, {}, false);
+
+        // What the render reads is its own: the clips, the synthesiser and the routing may go.
+        for (auto* clip : tracks()[1]->getClips())
+            clip->removeFromParentTrack();
+
+        tracks()[1]->insertClipWithState ({}, "other", TrackItem::Type::midi, { TimeRange::between (4.0, 6.0), 0.0 }, false, false);
+        tracks()[0]->pluginList.getPlugins()[0]->deleteFromParent();
+        tracks()[1]->getOutput().setOutputToDefaultDevice();
+    };
+
+    const auto file = dir.getChildFile ("meanwhile.wav");
+    ASSERT_TRUE (Renderer::renderToFile ("Bounce", file, *edit, range, allAudioTracks(), true, {}, true));
+
+    EXPECT_FALSE (playedMeanwhile);
+    EXPECT_FALSE (hadContextMeanwhile);
+    EXPECT_FALSE (secondRender);
+    EXPECT_FALSE (dir.getChildFile ("second.wav").exists());
+
+    const auto expected = readFile (reference), rendered = readFile (file);
+    ASSERT_EQ (rendered.getNumSamples(), expected.getNumSamples());
+    ASSERT_GT (expected.getRMSLevel (0, 0, expected.getNumSamples()), 0.05);
+
+    float largestDifference = 0.0f;
+
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < expected.getNumSamples(); ++i)
+            largestDifference = std::max (largestDifference, std::abs (expected.getSample (ch, i) - rendered.getSample (ch, i)));
+
+    EXPECT_LT (largestDifference, 1.0e-6f);
+
+    // Afterwards the edit plays again.
+    transport.play (false);
+    EXPECT_TRUE (transport.isPlaying());
 }
 
 TEST_F (RenderFixture, UnmarkedOrMutedTracksAreLeftOut)

@@ -27,6 +27,10 @@ namespace
             writer->writeFromAudioSampleBuffer (ramp, 0, ramp.getNumSamples());
             writer.reset();
 
+            // Checked first, as the engine checks every file a client offers before its clip goes
+            // in: live graphs leave out a file whose check has not run yet.
+            ASSERT_TRUE (daw::AudioFile (edit->engine, file).isValid());
+
             // Its track at unity gain, so the output is the file itself.
             auto& t = track (0);
             for (auto* p : t.pluginList.getPlugins())

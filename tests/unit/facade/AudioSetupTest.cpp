@@ -1,5 +1,6 @@
 #include "FacadeFixture.h"
 
+#include "protocol/ReplyJson.h"
 #include "protocol/RequestValue.h"
 
 #include "daw/devices/DeviceManager.h"
@@ -17,6 +18,7 @@ namespace
             juce::Array<daw::TestAudioIODeviceType::DeviceSpec> specs;
             specs.add ({ "Test A", 2, 2 });
             specs.add ({ "Test B", 1, 2 });
+            specs.add ({ "Test Broken", 2, 2, true });
             manager.addAudioDeviceType (std::make_unique<daw::TestAudioIODeviceType> (specs));
             manager.setCurrentAudioDeviceType ("Test", true);
 
@@ -49,7 +51,7 @@ namespace
 TEST_F (AudioSetupTest, NoItemsChangeNothing)
 {
     LogCapture log;
-    EXPECT_TRUE (facade->setDevices (nullptr, nullptr, nullptr, nullptr, false).wasOk());
+    EXPECT_EQ (facade->setDevices (nullptr, nullptr, nullptr, nullptr, false), okReply());
     EXPECT_TRUE (log.getLines().contains ("setDevices called with no changes!"));
     EXPECT_EQ (facade->calls["updateAudioDeviceList"], 0);
 }
@@ -60,7 +62,7 @@ TEST_F (AudioSetupTest, OnlyMidiPlaybackLeavesTheAudioAlone)
     LogCapture log;
     const juce::String nothing;
 
-    EXPECT_TRUE (facade->setDevices (nullptr, nullptr, nullptr, &nothing, false).wasOk());
+    EXPECT_EQ (facade->setDevices (nullptr, nullptr, nullptr, &nothing, false), okReply());
     EXPECT_TRUE (log.getLines().contains ("Setting MIDI playback to "));
     EXPECT_FALSE (log.getLines().contains ("setDevices called with no changes!"));
     EXPECT_EQ (facade->calls["updateAudioDeviceList"], 0);
@@ -71,10 +73,10 @@ TEST_F (AudioSetupTest, OnlyMidiPlaybackLeavesTheAudioAlone)
 TEST_F (AudioSetupTest, AnEmptyInputNameTakesTheDefaultForBothSidesOnAJointType)
 {
     const juce::String b ("Test B");
-    ASSERT_TRUE (facade->setDevices (nullptr, &b, nullptr, nullptr, false).wasOk());
+    ASSERT_EQ (facade->setDevices (nullptr, &b, nullptr, nullptr, false), okReply());
 
     LogCapture log;
-    EXPECT_TRUE (facade->setDevices (&emptyName, nullptr, nullptr, nullptr, false).wasOk());
+    EXPECT_EQ (facade->setDevices (&emptyName, nullptr, nullptr, nullptr, false), okReply());
 
     EXPECT_TRUE (log.getLines().contains ("Setting input to [default]"));
     EXPECT_TRUE (log.getLines().contains ("  -> Test A"));
@@ -87,7 +89,7 @@ TEST_F (AudioSetupTest, TheOutputNameWinsOnAJointType)
 {
     const juce::String a ("Test A"), b ("Test B");
     LogCapture log;
-    ASSERT_TRUE (facade->setDevices (&a, &b, nullptr, nullptr, false).wasOk());
+    ASSERT_EQ (facade->setDevices (&a, &b, nullptr, nullptr, false), okReply());
 
     EXPECT_EQ (manager().getAudioDeviceSetup().inputDeviceName, "Test B");
     EXPECT_EQ (manager().getAudioDeviceSetup().outputDeviceName, "Test B");
@@ -96,29 +98,43 @@ TEST_F (AudioSetupTest, TheOutputNameWinsOnAJointType)
     EXPECT_NE (facade->getDevicesJson (true, false).find (R"("currentAudioOutput":"Test B")"), std::string::npos);
 }
 
-TEST_F (AudioSetupTest, AnUnknownDeviceIsRefusedWithTheManagersTextAndChangesNothing)
+TEST_F (AudioSetupTest, AnUnknownDeviceIsRefusedWithItsNameAndChangesNothing)
 {
     auto* before = testDevice();
     const juce::String unknown ("No Such Card");
 
-    const auto result = facade->setDevices (nullptr, &unknown, nullptr, nullptr, false);
+    const auto reply = facade->setDevices (nullptr, &unknown, nullptr, nullptr, false);
 
-    EXPECT_EQ (result.getErrorMessage(), "No such device: No Such Card");
+    EXPECT_EQ (reply, R"({"result": "error", "error":"noSuchDevice","device":"No Such Card"})");
     EXPECT_EQ (testDevice(), before);
     ASSERT_NE (before, nullptr);
     EXPECT_TRUE (before->isPlaying());
 
     // A good setup afterwards works.
     const juce::String b ("Test B");
-    EXPECT_TRUE (facade->setDevices (nullptr, &b, nullptr, nullptr, false).wasOk());
+    EXPECT_EQ (facade->setDevices (nullptr, &b, nullptr, nullptr, false), okReply());
     EXPECT_EQ (manager().getAudioDeviceSetup().outputDeviceName, "Test B");
+}
+
+TEST_F (AudioSetupTest, ADeviceThatWillNotOpenIsRefusedWithTheAudioSystemsWordsAndTheOldOneStaysOpen)
+{
+    auto* before = testDevice();
+    ASSERT_NE (before, nullptr);
+    const juce::String broken ("Test Broken");
+
+    const auto reply = facade->setDevices (nullptr, &broken, nullptr, nullptr, false);
+
+    EXPECT_TRUE (reply.rfind (R"({"result": "error", "error":"couldNotOpenDevice","msg":"Can't open the audio device!)", 0) == 0) << reply;
+    ASSERT_NE (testDevice(), nullptr);
+    EXPECT_EQ (manager().getAudioDeviceSetup().outputDeviceName, "Test A");
+    EXPECT_TRUE (testDevice()->isPlaying());
 }
 
 TEST_F (AudioSetupTest, AllMidiInputsWinOverANamedOne)
 {
     LogCapture log;
     const juce::String name ("Keys");
-    EXPECT_TRUE (facade->setDevices (nullptr, nullptr, &name, nullptr, true).wasOk());
+    EXPECT_EQ (facade->setDevices (nullptr, nullptr, &name, nullptr, true), okReply());
     EXPECT_TRUE (log.getLines().contains ("Setting all MIDI inputs"));
     EXPECT_TRUE (log.startingWith ("Setting MIDI input to ").isEmpty());
 }

@@ -199,8 +199,7 @@ TEST_F (ClipOperationsTest, FindingAClipLooksFromTheLastClipAndExcludesTheEnd)
 
 TEST_F (ClipOperationsTest, AudioFilesBecomeWaveClipsOrAreRefusedWithALogLine)
 {
-    auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("audio");
-    folder.createDirectory();
+    auto folder = scratchFolder();
     auto wav = folder.getChildFile ("tone.wav");
     {
         juce::WavAudioFormat format;

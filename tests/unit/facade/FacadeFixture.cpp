@@ -17,6 +17,14 @@ FacadeFixture::FacadeFixture()
 FacadeFixture::~FacadeFixture()
 {
     facade.reset();
+    scratch.getFile().deleteRecursively();
+}
+
+juce::File FacadeFixture::scratchFolder()
+{
+    const auto folder = scratch.getFile();
+    folder.createDirectory();
+    return folder;
 }
 
 void FacadeFixture::openTestDevice (double sampleRate, int blockSize)

@@ -72,9 +72,15 @@ namespace facadetests
         /** Loads the generated sine SoundFont into every synthesiser of the edit. */
         void useTinySoundFont (daw::Edit& edit);
 
+        /** A folder of this test's own for the files it writes, deleted with the fixture. */
+        juce::File scratchFolder();
+
         std::unique_ptr<CountingFacade> facade;
         daw::TestAudioIODevice* device = nullptr;
         std::vector<float> output;
+
+    private:
+        juce::TemporaryFile scratch;
     };
 
     /** Names of the edit's audio tracks, top to bottom. */

@@ -38,4 +38,37 @@ TEST_F (HostingEdit, ABlockThroughAHostedPluginDoesNotAllocate)
     EXPECT_EQ (allocations, 0);
 }
 
+/** The same plugin on the master, run by the graph as playback and bounces run it. */
+TEST_F (HostingEdit, AHostedPluginOnTheMasterDoesNotAllocateInAGraph)
+{
+    addNoteClip (track (0), 0.0, 2.0, 69, 1);
+    const auto found = scanPlugin (engine->getPluginManager(), "LV2", egAmpUri);
+    ASSERT_EQ (found.size(), 1);
+    edit->getMasterPluginList().insertPlugin (edit->getPluginCache().createNewPlugin (ExternalPlugin::xmlTypeName, found.getReference (0)),
+                                              0, nullptr);
+
+    auto graph = makePreparedGraph (*edit);
+    juce::AudioBuffer<float> out (2, 512);
+    auto block = makeBlock (out, 480);
+    graph->process (block);   // the first block may settle the plugin in
+    block.editTime += block.numSamples / testSampleRate;
+
+    int allocations = 0;
+
+    {
+        tembrel::test::ScopedAllocationCounter counter;
+
+        for (int i = 0; i < 100; ++i)
+        {
+            graph->process (block);
+            block.editTime += block.numSamples / testSampleRate;
+        }
+
+        allocations = counter.getNumAllocations();
+    }
+
+    EXPECT_EQ (allocations, 0);
+    EXPECT_GT (out.getMagnitude (0, 480), 0.0f);
+}
+
 } // namespace daw::test

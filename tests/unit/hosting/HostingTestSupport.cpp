@@ -7,6 +7,8 @@ namespace daw::test
 
 juce::File getTestGainVst3()       { return juce::File (TEMBREL_TEST_GAIN_VST3); }
 juce::File getCrashingLv2Bundle()  { return juce::File (TEMBREL_CRASHING_LV2_BUNDLE); }
+juce::File getLifecycleLv2Bundle() { return juce::File (TEMBREL_LIFECYCLE_LV2_BUNDLE); }
+juce::File getDebianTestLv2Folder() { return juce::File (TEMBREL_DEBIAN_TEST_LV2); }
 
 juce::AudioPluginFormat* findFormat (PluginManager& manager, const juce::String& formatName)
 {
@@ -15,6 +17,12 @@ juce::AudioPluginFormat* findFormat (PluginManager& manager, const juce::String&
             return f;
 
     return nullptr;
+}
+
+void searchLv2Folder (PluginManager& manager, const juce::File& folder)
+{
+    if (auto* lv2 = findFormat (manager, "LV2"))
+        lv2->searchPathsForPlugins (juce::FileSearchPath (folder.getFullPathName()), false);
 }
 
 juce::Array<juce::PluginDescription> scanPlugin (PluginManager& manager, const juce::String& formatName,

@@ -8,16 +8,27 @@
 namespace daw::test
 {
 
-/** The VST3 gain plugin the build makes, and the LV2 bundle of plugins that never load. */
+/** The VST3 gain plugin the build makes, the LV2 bundle of plugins that never load, and the LV2
+    bundle of plugins that need the host to keep LV2's rules. */
 juce::File getTestGainVst3();
 juce::File getCrashingLv2Bundle();
+juce::File getLifecycleLv2Bundle();
+
+/** The folder of LV2 plugins from Debian that script/setup unpacks for the tests (SWH plugins,
+    so-synth, EQ10Q); not one that the engine searches by default. */
+juce::File getDebianTestLv2Folder();
 
 constexpr const char* egAmpUri = "http://lv2plug.in/plugins/eg-amp";
 constexpr const char* jx10Uri = "http://drobilla.net/plugins/mda/JX10";
 constexpr const char* crashOnLoadUri = "urn:tembrel:test:crash-on-load";
 constexpr const char* hangOnLoadUri = "urn:tembrel:test:hang-on-load";
+constexpr const char* freesWhatActivateAllocatesUri = "urn:tembrel:test:frees-what-activate-allocates";
+constexpr const char* utf8LabelsUri = "urn:tembrel:test:utf8-labels";
 
 juce::AudioPluginFormat* findFormat (PluginManager&, const juce::String& formatName);
+
+/** Lets the engine's LV2 format (and so the scanner's child) find the plugins in this folder. */
+void searchLv2Folder (PluginManager&, const juce::File& folder);
 
 /** Scans one file or identifier into the engine's known-plugin list, through its scanner. */
 juce::Array<juce::PluginDescription> scanPlugin (PluginManager&, const juce::String& formatName,

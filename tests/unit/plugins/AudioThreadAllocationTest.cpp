@@ -135,3 +135,12 @@ TEST (AllocationCounter, SeesAnAllocation)
     EXPECT_GE (counter.getNumAllocations(), 2);
     EXPECT_EQ (block.getSize() + text->size(), 164u);
 }
+
+TEST (AllocationCounter, SeesALock)
+{
+    juce::CriticalSection section;
+    ScopedAllocationCounter counter;
+    { const juce::ScopedLock sl (section); }
+    { const juce::ScopedTryLock stl (section); }
+    EXPECT_EQ (counter.getNumLocks(), 2);
+}

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 namespace
 {
     juce::DialogWindow* findDialog (const juce::String& title)
@@ -66,5 +68,44 @@ namespace
 
         EXPECT_EQ (getPluginScanDeadMansPedalFile (engine),
                    engine.getTemporaryFileManager().getTempDirectory().getChildFile ("PluginScanDeadMansPedal"));
+    }
+}
+
+namespace
+{
+    TEST (PluginListDialog, TheMessageThreadAnswersAtOnceWhileAPluginHangsInAScan)
+    {
+        juce::ScopedJuceInitialiser_GUI init;
+        daw::Engine engine ("PluginListDialogTests");
+        auto& manager = engine.getPluginManager();
+        juce::AudioPluginFormat* lv2 = nullptr;
+
+        for (auto* f : manager.pluginFormatManager.getFormats())
+            if (f->getName() == "LV2")
+                lv2 = f;
+
+        ASSERT_NE (lv2, nullptr);
+        const juce::File bundle (TEMBREL_CRASHING_LV2_BUNDLE);
+        lv2->searchPathsForPlugins (juce::FileSearchPath (bundle.getParentDirectory().getFullPathName()), false);
+
+        // The plugin never returns from loading: its child is given up on only after 30 s.
+        PluginListDialogContent content (engine);
+        content.scanFor (*lv2, { "urn:tembrel:test:hang-on-load" });
+        ASSERT_TRUE (content.isScanning());
+
+        for (int i = 0; i < 20; ++i)
+        {
+            std::atomic<bool> answered { false };
+            const auto posted = juce::Time::getMillisecondCounterHiRes();
+            juce::MessageManager::callAsync ([&answered] { answered = true; });
+
+            while (! answered && juce::Time::getMillisecondCounterHiRes() - posted < 1000.0)
+                juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+
+            EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - posted, 100.0) << "call " << i;
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+        }
+
+        EXPECT_TRUE (content.isScanning()) << "the plugin stopped hanging too soon";
     }
 }

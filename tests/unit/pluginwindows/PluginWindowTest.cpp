@@ -1,9 +1,12 @@
 #include "TestPluginFormat.h"
 #include "support/LogCapture.h"
+#include "support/MessageLoopWait.h"
 
 #include "app/TembrelUIBehaviour.h"
 #include "app/views/PluginWindow.h"
 #include "app/views/AudioProcessorEditorContentComp.h"
+#include "app/views/PluginComponent.h"
+#include "app/views/TrackFooterComponent.h"
 #include "engine/synth/SoundfontSynth.h"
 
 #include <gtest/gtest.h>
@@ -223,8 +226,8 @@ namespace
         EXPECT_EQ (window->getEditor(), nullptr);
         EXPECT_EQ (window->getContentComponent(), nullptr);
 
-        runMessageLoop (300);
-        ASSERT_NE (window->getEditor(), nullptr);
+        // The rebuild is delayed by 50 ms; a loaded machine may take longer to get to it.
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return window->getEditor() != nullptr; }));
         EXPECT_NE (window->getContentComponent(), nullptr);
         plugin->windowState->closeWindowExplicitly();
     }
@@ -258,5 +261,39 @@ namespace
 
         edit.reset();
         EXPECT_EQ (juce::TopLevelWindow::getNumTopLevelWindows(), 0);
+    }
+
+    TEST_F (PluginWindowFixture, APluginOnTheMasterOpensItsWindowFromItsButtonAndLosesItWhenDeleted)
+    {
+        daw::Track* master = nullptr;
+
+        for (auto* t : daw::getAllTracks (*edit))
+            if (t->isMasterTrack())
+                master = t;
+
+        ASSERT_NE (master, nullptr);
+        auto plugin = hosted ("Master Box", "editor:300x200");
+        ASSERT_NE (plugin, nullptr);
+        edit->getMasterPluginList().insertPlugin (plugin, 0, nullptr);
+
+        daw::SelectionManager selection (*engine);
+        EditViewState viewState (*edit, selection);
+        TrackFooterComponent footer (viewState, master);
+        ASSERT_EQ (footer.getNumPluginButtons(), 1);
+
+        // A left click selects the plugin and opens its window, as on a track.
+        footer.getPluginButton (0)->triggerClick();
+        runMessageLoop (100);
+        EXPECT_TRUE (selection.isSelected (plugin.get()));
+        auto* window = windowOf (*plugin);
+        ASSERT_NE (window, nullptr);
+        EXPECT_EQ (window->getName(), "Master Box");
+        EXPECT_TRUE (window->isShowing());
+
+        plugin->deleteFromParent();
+        EXPECT_EQ (windowOf (*plugin), nullptr);
+        EXPECT_EQ (edit->getMasterPluginList().size(), 0);
+        runMessageLoop (50);
+        EXPECT_EQ (footer.getNumPluginButtons(), 0);
     }
 }

@@ -1,6 +1,7 @@
 #include "SynthTestFixture.h"
 
 #include "engine/synth/FluidSynthLog.h"
+#include "engine/synth/LogLineBudget.h"
 
 #if TEMBREL_COUNT_ALLOCATIONS
  #include "support/AllocationCounter.h"
@@ -14,7 +15,11 @@ namespace tembrel::test
 class FluidSynthLogTest : public SynthTest
 {
 public:
-    FluidSynthLogTest()     { daw::FluidSynthLog::writePendingLines(); }
+    FluidSynthLogTest()
+    {
+        daw::FluidSynthLog::writePendingLines();
+        daw::FluidSynthLog::resetBudget();
+    }
 };
 
 TEST_F (FluidSynthLogTest, ErrorsFromARenderingThreadWaitForTheMessageThread)
@@ -96,6 +101,77 @@ TEST_F (FluidSynthLogTest, LinesFromManyThreadsAreAllKeptWhole)
     for (int t = 0; t < 4; ++t)
         for (int i = 0; i < 10; ++i)
             EXPECT_TRUE (lines.contains ("fluidsynth: error: thread " + juce::String (t) + " line " + juce::String (i)));
+}
+
+TEST_F (FluidSynthLogTest, AFloodFromARenderingThreadReachesTheLogAsABurstThenATrickle)
+{
+    LogCapture log;
+    std::atomic<bool> stop { false };
+    std::atomic<int> sent { 0 };
+
+    // A synthesiser failing on every block, as two threads rendering one synthesiser did.
+    std::thread renderThread ([&]
+    {
+        while (! stop.load())
+        {
+            fluid_log (FLUID_ERR, "voice %d lost", sent.load());
+            ++sent;
+        }
+    });
+
+    const auto start = juce::Time::getMillisecondCounterHiRes() * 0.001;
+    int failures = 0;
+
+    while (juce::Time::getMillisecondCounterHiRes() * 0.001 < start + 1.5)
+    {
+        synth->writePendingLogLines();
+        daw::FluidSynthLog::writeRepeatedLine ("noteOn/noteOff failed", 1000);
+        failures += 1000;
+        juce::Thread::sleep (5);
+    }
+
+    stop = true;
+    renderThread.join();
+    synth->writePendingLogLines();
+    const auto elapsed = juce::Time::getMillisecondCounterHiRes() * 0.001 - start;
+
+    const auto lines = log.getLines();
+    const auto allowed = daw::FluidSynthLog::burstLines + (int) std::ceil (elapsed * daw::FluidSynthLog::linesPerSecond);
+    juce::StringArray reports;
+
+    for (const auto& line : lines)
+        if (line.startsWith ("fluidsynth: ") && line.endsWith (" more messages were dropped"))
+            reports.add (line);
+
+    EXPECT_GT (sent.load() + failures, 100 * allowed);
+    EXPECT_LE (lines.size() - reports.size(), allowed);
+    EXPECT_GE (lines.size() - reports.size(), daw::FluidSynthLog::burstLines);
+    // What was held back is counted, once per report interval at most.
+    EXPECT_GE (reports.size(), 1);
+    EXPECT_LE (reports.size(), 1 + (int) (elapsed / daw::FluidSynthLog::droppedReportSeconds));
+}
+
+TEST (LogLineBudget, GrantsABurstThenTheRateAndNeverMoreThanTheBurst)
+{
+    struct Step { double now; int wanted; int granted; };
+    const Step steps[] = {
+        { 10.0, 3, 3 },     // from a burst of 5
+        { 10.0, 5, 2 },     // the rest of it
+        { 10.5, 5, 1 },     // 2 lines a second: one more after half a second
+        { 10.5, 1, 0 },
+        { 9.0, 5, 0 },      // a clock going back refills nothing
+        { 100.0, 50, 5 },   // a long pause refills only the burst
+        { 101.0, -1, 0 },
+        { 101.0, 2, 2 },
+    };
+
+    daw::LogLineBudget budget (5, 2.0);
+
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (step.now);
+        EXPECT_EQ (budget.take (step.wanted, step.now), step.granted);
+    }
 }
 
 TEST_F (FluidSynthLogTest, AnUnreadableSoundFontIsReportedThroughTheLogger)

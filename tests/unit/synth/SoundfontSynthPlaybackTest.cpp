@@ -57,11 +57,24 @@ TEST_F (SynthTest, NoteStartsWithinOneSynthStepOfItsPosition)
 
 TEST_F (SynthTest, FractionalTimeStampIsTruncatedToItsSample)
 {
+    // 2047.7 falls in sample 2047, the last of the first block; rounded it would be 2048, which
+    // belongs to the next block and would be dropped by this one.
     juce::AudioBuffer<float> out (2, 4096);
     out.clear();
-    renderBlock (*synth, out, 0, 2048, { noteOn (0.7, 1, 69) });
+    renderBlock (*synth, out, 0, 2048, { noteOn (2047.7, 1, 69) });
+    renderBlock (*synth, out, 2048, 2048, {});
 
-    EXPECT_LT (onsetOf (out), 16);
+    EXPECT_GE (onsetOf (out), 2047);
+    EXPECT_LT (onsetOf (out), 2048 + synthStep + 16);
+
+    // Handed to the block that starts at 2048, the same stamp lies before it and is not played.
+    auto fresh = makeSynth (soundFont);
+    juce::AudioBuffer<float> late (2, 4096);
+    late.clear();
+    renderBlock (*fresh, late, 0, 2048, {});
+    renderBlock (*fresh, late, 2048, 2048, { noteOn (2047.7, 1, 69) });
+
+    EXPECT_LT (peakLevel (late.getReadPointer (0), 4096), silence);
 }
 
 TEST_F (SynthTest, MessageBeforeTheBlockIsNotPlayed)

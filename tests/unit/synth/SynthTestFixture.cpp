@@ -43,7 +43,7 @@ std::unique_ptr<daw::SoundfontSynth> SynthTest::makeSynth (const juce::File& fil
 }
 
 void SynthTest::renderBlock (daw::SoundfontSynth& s, juce::AudioBuffer<float>& dest, int start, int numSamples,
-                             const std::vector<TimedMidi>& midi, bool allNotesOff)
+                             const std::vector<TimedMidi>& midi, bool allNotesOff, bool isPlaying, bool isRendering)
 {
     midiArray->clear();
 
@@ -57,6 +57,8 @@ void SynthTest::renderBlock (daw::SoundfontSynth& s, juce::AudioBuffer<float>& d
     rc.bufferStartSample = start;
     rc.bufferNumSamples = numSamples;
     rc.bufferForMidiMessages = midiArray.get();
+    rc.isPlaying = isPlaying;
+    rc.isRendering = isRendering;
     s.applyToBuffer (rc);
 }
 

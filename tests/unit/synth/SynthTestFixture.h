@@ -55,9 +55,11 @@ public:
     juce::AudioBuffer<float> render (daw::SoundfontSynth&, int numSamples, const std::vector<TimedMidi>& midi = {},
                                      int numChannels = 2);
 
-    /** Renders one block [start, start + numSamples) of dest with the given messages. */
+    /** Renders one block [start, start + numSamples) of dest with the given messages, as live
+        playback (or, with isRendering, as a render) that plays or stands still. */
     void renderBlock (daw::SoundfontSynth&, juce::AudioBuffer<float>& dest, int start, int numSamples,
-                      const std::vector<TimedMidi>& midi, bool allNotesOff = false);
+                      const std::vector<TimedMidi>& midi, bool allNotesOff = false, bool isPlaying = false,
+                      bool isRendering = false);
 
     /** Pitch of channel 0 over [start, start + numSamples). */
     static double pitchOf (const juce::AudioBuffer<float>&, int start, int numSamples);

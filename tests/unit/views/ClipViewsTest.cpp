@@ -39,6 +39,7 @@ namespace
         void insertMidiClip (double pos, const std::vector<Note>& notes, double length, const juce::String& name = {})
         {
             ASSERT_EQ (send (R"({"cmd":"insertSongClip","track":0,"pos":)" + std::to_string (pos)
+                             + R"(,"name":")" + name.toStdString() + "\""
                              + R"(,"clip":)" + midiClipText (notes, length, name) + "}"),
                        R"({"result": "ok"})");
             settle();
@@ -104,21 +105,25 @@ TEST_F (ClipViewsTest, NotesAreLinesAtTheirPitchRows)
     const int top = rowTop (track0());
     auto& clip = rowOf (track0()).getClipComponent (0)->getClip();
 
-    // y = (1 - 64/127) * 50 = 24.8: the line covers pixel row 24 most.
-    const auto onLine = image.getPixelAt (x.getStart() + x.getLength() / 2, top + 24);
+    // Notes span the area below the name, note 127 on its top row and 0 on its bottom row: in a
+    // 50 px row that area is rows 17 to 47, so note 64 lies at y = 17.5 + (1 - 64/127) * 30 = 32.4.
+    const auto area = rowOf (track0()).getClipComponent (0)->getContentArea();
+    ASSERT_EQ (area.getY(), 17);
+    ASSERT_EQ (area.getHeight(), 31);
+    const auto onLine = image.getPixelAt (x.getStart() + x.getLength() / 2, top + 32);
     EXPECT_GT (onLine.getRed() + onLine.getBlue(), clipFill (clip).getRed() + clipFill (clip).getBlue() + 100);
-    EXPECT_TRUE (near (image.getPixelAt (x.getStart() + x.getLength() / 2, top + 40), clipFill (clip)));
+    EXPECT_TRUE (near (image.getPixelAt (x.getStart() + x.getLength() / 2, top + 42), clipFill (clip)));
 
     // The line ends with the note.
-    EXPECT_TRUE (near (image.getPixelAt (x.getEnd() + 3, top + 24), clipFill (clip)));
+    EXPECT_TRUE (near (image.getPixelAt (x.getEnd() + 3, top + 32), clipFill (clip)));
 
-    // Velocity 0 draws nothing: note 100 lies at y = 10.6.
-    EXPECT_TRUE (near (image.getPixelAt (x.getStart() + x.getLength() / 2, top + 10), clipFill (clip), 3));
+    // Velocity 0 draws nothing: note 100 lies at y = 23.9.
+    EXPECT_TRUE (near (image.getPixelAt (x.getStart() + x.getLength() / 2, top + 23), clipFill (clip), 3));
 }
 
 TEST_F (ClipViewsTest, WaveformPeaksWhereTheAudioIsLoud)
 {
-    const auto file = writeBurstWav (juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("burst.wav"),
+    const auto file = writeBurstWav (scratchFolder().getChildFile ("burst.wav"),
                                      4.0, 1.5, 2.5);
     ASSERT_EQ (send (R"({"cmd":"insertSongClip","track":"a0","pos":0,"audioFile":")" + file.getFullPathName().toStdString() + "\"}"),
                R"({"result": "ok"})");
@@ -139,27 +144,31 @@ TEST_F (ClipViewsTest, WaveformPeaksWhereTheAudioIsLoud)
     const int top = rowTop (track);
     const auto fill = clipFill (component->getClip());
 
-    // Pixels darker than the clip's fill in one column of the row: the waveform drawn there.
-    const auto darkPixelsAt = [&] (double editSeconds)
+    // Pixels darker than the clip's fill in one column of rows of the clip: the waveform drawn there.
+    const auto area = component->getContentArea();
+    const auto name = component->getNameArea();
+    const auto darkPixelsAt = [&] (double editSeconds, juce::Range<int> rows)
     {
         const int x = laneLeft() + view->viewState.secondsToX (editSeconds, laneWidth());
         int count = 0;
 
-        for (int y = top + 3; y < top + 47; ++y)
+        for (int y = top + rows.getStart(); y < top + rows.getEnd(); ++y)
             if (image.getPixelAt (x, y).getBrightness() < fill.getBrightness() - 0.1f)
                 ++count;
 
         return count;
     };
+    const juce::Range<int> below (area.getY(), area.getBottom()), nameRows (name.getY(), name.getBottom());
 
-    // The clip starts at edit time 4 s; the burst plays from 5.5 s to 6.5 s.
-    EXPECT_GT (darkPixelsAt (6.0), 25);
-    EXPECT_LT (darkPixelsAt (4.7), 6);
-    EXPECT_LT (darkPixelsAt (7.3), 6);
+    // The clip starts at edit time 4 s; the burst plays from 5.5 s to 6.5 s. The waveform fills
+    // the area below the name and leaves the name's strip alone.
+    EXPECT_GT (darkPixelsAt (6.0, below), 20);
+    EXPECT_EQ (darkPixelsAt (6.0, nameRows), 0);
+    EXPECT_LT (darkPixelsAt (4.7, below), 6);
+    EXPECT_LT (darkPixelsAt (7.3, below), 6);
 
     // Cleared drawWaveforms: no waveform at once.
     view->viewState.drawWaveforms = false;
-    EXPECT_LT (darkPixelsAt (6.0), 100);
     const auto plain = snapshot();
     const int x = laneLeft() + view->viewState.secondsToX (6.0, laneWidth());
     EXPECT_TRUE (near (plain.getPixelAt (x, top + 20), fill));
@@ -276,6 +285,56 @@ TEST_F (ClipViewsTest, APressSelectsTheClipWithARedFrame)
     EXPECT_FALSE (near (rowSelected.getPixelAt (x.getStart(), top + 30), juce::Colours::red, 60));
 }
 
+TEST_F (ClipViewsTest, TheNameSitsInsideTheFrameAboveTheNotesAndReadsOnASelectedRedClip)
+{
+    facade->song().tempoSequence.getTempo (0)->setBpm (120.0);
+    // Note 127, the highest, for the whole clip: it lies at the top of the area below the name.
+    insertMidiClip (2.0, { { 127, 0.0, 8.0, 127 } }, 4.0, "Verse");
+    ASSERT_EQ (send (R"({"cmd":"updateSongTrack","track":0,"color":"ffff0000"})"), R"({"result": "ok"})");
+    const auto x = laneRange (6.0, 10.0);
+    const int top = rowTop (track0());
+    auto& component = *rowOf (track0()).getClipComponent (0);
+    pressAt ({ x.getStart() + 60, top + 40 });
+    ASSERT_TRUE (facade->getSelectionManager().isSelected (&component.getClip()));
+    settle();
+
+    const auto image = snapshot();
+    const auto fill = clipFill (component.getClip());
+    const auto name = component.getNameArea() + juce::Point<int> (x.getStart(), top);
+
+    // The name's pixels: unlike the fill, inside the name's strip, never red, and clear of the frame.
+    int textPixels = 0, redPixels = 0, leftmost = x.getEnd();
+
+    for (int py = name.getY(); py < name.getBottom(); ++py)
+    {
+        for (int px = name.getX(); px < x.getStart() + 60; ++px)
+        {
+            const auto c = image.getPixelAt (px, py);
+
+            if (near (c, fill, 40))
+                continue;
+
+            ++textPixels;
+            leftmost = juce::jmin (leftmost, px);
+
+            if (c.getRed() > 150 && c.getGreen() < 90 && c.getBlue() < 90)
+                ++redPixels;
+        }
+    }
+
+    EXPECT_GT (textPixels, 30);
+    EXPECT_EQ (redPixels, 0);
+    EXPECT_GE (leftmost, x.getStart() + ClipComponent::frameWidth + 1);
+    EXPECT_TRUE (near (image.getPixelAt (x.getStart(), top + 8), juce::Colours::red));
+    EXPECT_TRUE (near (image.getPixelAt (x.getStart() + 1, top + 8), juce::Colours::red));
+
+    // The note's line runs below the name strip, not through it.
+    const int middle = x.getStart() + x.getLength() / 2;
+    EXPECT_TRUE (near (image.getPixelAt (middle, name.getBottom() - 3), fill, 3));
+    const auto onLine = image.getPixelAt (middle, top + component.getContentArea().getY());
+    EXPECT_GT (onLine.getGreen(), fill.getGreen() + 100);
+}
+
 TEST_F (ClipViewsTest, AltClickLogsWhatTheClipPlays)
 {
     facade->song().tempoSequence.getTempo (0)->setBpm (120.0);
@@ -291,7 +350,7 @@ TEST_F (ClipViewsTest, AltClickLogsWhatTheClipPlays)
     EXPECT_TRUE (lines.contains (juce::MidiMessage::noteOn (lines[0].getTrailingIntValue(), 60, (juce::uint8) 100).getDescription()))
         << lines.joinIntoString ("\n");
 
-    const auto file = writeBurstWav (juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("alt.wav"), 2.0, 0.5, 1.0);
+    const auto file = writeBurstWav (scratchFolder().getChildFile ("alt.wav"), 2.0, 0.5, 1.0);
     auto& audioTrack = *facade->getAudioTrack (1);
     auto wave = audioTrack.insertWaveClip ("alt", file, { daw::TimeRange::between (4.0, 6.0), 0.0 }, false);
     settle();

@@ -8,6 +8,7 @@
 #include "app/views/TrackHeaderComponent.h"
 #include "app/views/TrackInputMenu.h"
 #include "engine/recording/TrackInputs.h"
+#include "support/MenuPaths.h"
 
 using namespace viewtests;
 
@@ -51,9 +52,9 @@ TEST_F (InteractionTest, MuteAndSoloButtonsChangeTheTrackAndFollowIt)
     auto& mute = header.getMuteButton();
     auto& solo = header.getSoloButton();
 
-    // 19 px squares after a 19 px input button, each with a 2 px gap.
-    EXPECT_EQ (header.getInputMenuButton().getBounds(), juce::Rectangle<int> (4, 27, 19, 19));
-    EXPECT_EQ (mute.getBounds(), juce::Rectangle<int> (46, 27, 19, 19));
+    // 20 px squares below the name, after a 20 px input button, each with a 2 px gap.
+    EXPECT_EQ (header.getInputMenuButton().getBounds(), juce::Rectangle<int> (4, 26, 20, 20));
+    EXPECT_EQ (mute.getBounds(), juce::Rectangle<int> (48, 26, 20, 20));
     EXPECT_EQ (header.getNameLabel().getText(), track0().getName());
 
     EXPECT_FALSE (isReddish (snapshot().getPixelAt (cornerOf (mute).x, cornerOf (mute).y)));
@@ -223,6 +224,146 @@ TEST_F (InteractionTest, FootersShowOneButtonPerPluginInChainOrder)
 
     EXPECT_EQ (PluginComponent::buttonTextFor (""), "");
     EXPECT_EQ (PluginComponent::buttonTextFor ("Volume"), "V");
+}
+
+TEST_F (InteractionTest, TheMasterRowsPlusPutsTheChosenPluginOnTheMasterAndItsButtonsFollow)
+{
+    daw::Track* master = nullptr;
+
+    for (auto* t : daw::getAllTracks (song()))
+        if (t->isMasterTrack())
+            master = t;
+
+    ASSERT_NE (master, nullptr);
+    auto& masterPlugins = song().getMasterPluginList();
+    auto& footer = footerOf (*master);
+    auto& plus = footer.getAddPluginButton();
+    ASSERT_TRUE (plus.isEnabled());
+    ASSERT_EQ (footer.getNumPluginButtons(), 0);
+    const int trackPluginsBefore = track0().pluginList.size();
+
+    int menusShown = 0;
+    auto choose = [&] (const juce::String& path)
+    {
+        footer.menuChooser = [&menusShown, path] (juce::PopupMenu& menu)
+        {
+            ++menusShown;
+            return findMenuItemId (menu, path);
+        };
+    };
+
+    choose ("Builtin Plugins/Reverb");
+    EXPECT_EQ (pressAt (centreOf (plus)), &plus);
+    EXPECT_EQ (menusShown, 1);
+    ASSERT_EQ (masterPlugins.size(), 1);
+    auto* reverb = masterPlugins[0];
+    EXPECT_EQ (reverb->getPluginType(), "reverb");
+    EXPECT_TRUE (reverb->state.getParent().hasType ("MASTERPLUGINS"));
+    EXPECT_TRUE (facade->getSelectionManager().isSelected (reverb));
+    EXPECT_EQ (track0().pluginList.size(), trackPluginsBefore);
+
+    settle();
+    ASSERT_EQ (footer.getNumPluginButtons(), 1);
+    EXPECT_EQ (&footer.getPluginButton (0)->getPlugin(), reverb);
+    EXPECT_EQ (footer.getPluginButton (0)->getBounds(), juce::Rectangle<int> (31, 14, 21, 21));
+    const auto buttonCorner = cornerOf (*footer.getPluginButton (0));
+    EXPECT_FALSE (near (snapshot().getPixelAt (buttonCorner.x, buttonCorner.y), juce::Colours::grey));
+
+    // The next one goes ahead of it, as on a track.
+    choose ("Builtin Plugins/Delay");
+    pressAt (centreOf (plus));
+    ASSERT_EQ (masterPlugins.size(), 2);
+    EXPECT_EQ (masterPlugins[0]->getPluginType(), "delay");
+    EXPECT_EQ (masterPlugins[1], reverb);
+    settle();
+    ASSERT_EQ (footer.getNumPluginButtons(), 2);
+    EXPECT_EQ (&footer.getPluginButton (1)->getPlugin(), reverb);
+
+    // A dismissed menu adds nothing.
+    footer.menuChooser = [&menusShown] (juce::PopupMenu&) { ++menusShown; return 0; };
+    pressAt (centreOf (plus));
+    EXPECT_EQ (menusShown, 3);
+    EXPECT_EQ (masterPlugins.size(), 2);
+
+    // Deleting a master plugin takes it and its button away.
+    reverb->deleteFromParent();
+    EXPECT_EQ (masterPlugins.size(), 1);
+    EXPECT_FALSE (masterPlugins.contains (reverb));
+    settle();
+    EXPECT_EQ (footer.getNumPluginButtons(), 1);
+}
+
+TEST_F (InteractionTest, RowsOfTracksThatCarryNoSoundOfferNoPlugins)
+{
+    EditComponent songView (song(), facade->getSelectionManager());
+    songView.viewState.showGlobalTrack = true;
+    songView.viewState.showFooters = true;
+    songView.setBounds (0, 0, viewWidth, 600);
+    settle();
+
+    TrackFooterComponent* tempoFooter = nullptr;
+
+    for (int i = 0; i < songView.getNumRows(); ++i)
+        if (songView.getRow (i)->getTrack().isTempoTrack())
+            tempoFooter = songView.getFooter (i);
+
+    ASSERT_NE (tempoFooter, nullptr);
+    int menusShown = 0;
+    tempoFooter->menuChooser = [&menusShown] (juce::PopupMenu&) { ++menusShown; return 0; };
+    EXPECT_FALSE (tempoFooter->getAddPluginButton().isEnabled());
+    tempoFooter->getAddPluginButton().triggerClick();
+    settle();
+    EXPECT_EQ (menusShown, 0);
+    EXPECT_EQ (tempoFooter->getNumPluginButtons(), 0);
+}
+
+TEST_F (InteractionTest, APressAnywhereOnTheHeaderSelectsTheTrack)
+{
+    auto& header = headerOf (track0());
+    auto& selection = facade->getSelectionManager();
+    juce::Component* parts[] = { &header.getNameLabel(), &header.getVolumeLabel(), &header.getMuteButton(),
+                                 &header.getInputMenuButton() };
+
+    for (auto* part : parts)
+    {
+        selection.deselectAll();
+        ASSERT_FALSE (selection.isSelected (&track0()));
+        pressAt (centreOf (*part));
+        EXPECT_TRUE (selection.isSelected (&track0())) << part->getName() << " at " << centreOf (*part).toString();
+    }
+
+    // The mute button still does its own job besides.
+    EXPECT_TRUE (track0().isMuted (false));
+}
+
+TEST_F (InteractionTest, TheVolumeLabelIsReadableBesideTheButtonsAndClearOfTheName)
+{
+    auto& header = headerOf (track0());
+    auto& label = header.getVolumeLabel();
+    track0().getVolumePlugin()->state.setProperty ("volume", 0.5, nullptr);
+
+    const auto bounds = label.getBounds();
+    EXPECT_GE (bounds.getHeight(), 16);
+    EXPECT_GE (label.getFont().getHeight(), 14.0f);
+    EXPECT_GE (bounds.getY(), header.getNameLabel().getBottom() + 2);
+    EXPECT_GE (bounds.getX(), header.getSoloButton().getRight() + 2);
+    EXPECT_LE (bounds.getRight(), header.getWidth() - 2);
+    // The widest text, "100%", fits without being squeezed.
+    EXPECT_LE (label.getFont().getStringWidthFloat ("100%") + (float) label.getBorderSize().getLeftAndRight(),
+               (float) bounds.getWidth());
+
+    // The text shows: light pixels in the label's area.
+    settle();
+    const auto image = snapshot();
+    const auto area = bounds + header.getPosition();
+    int light = 0;
+
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (image.getPixelAt (x, y).getBrightness() > 0.8f)
+                ++light;
+
+    EXPECT_GT (light, 15);
 }
 
 TEST_F (InteractionTest, TheVolumeLabelShowsTruncatedPercentages)

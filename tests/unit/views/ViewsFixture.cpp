@@ -1,11 +1,17 @@
 #include "ViewsFixture.h"
 
+#include "app/NoGuessedDisplay.h"
 #include "app/views/TrackComponent.h"
 #include "server/CommandDispatcher.h"
 #include "server/request/RequestFrame.h"
 
 namespace viewtests
 {
+
+// The views are painted into images and need no display. Left to guess one, JUCE would open ":0"
+// when DISPLAY is unset, and whatever X server has that number (another test's) ends this process
+// when it goes away; set before main, so before JUCE looks.
+[[maybe_unused]] static const bool displayRefused = (refuseGuessedDisplay(), true);
 
 ViewsFixture::ViewsFixture()
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FacadeFixture.h"
+#include "support/MessageLoopWait.h"
 
 #include "app/views/EditComponent.h"
 
@@ -30,15 +31,7 @@ namespace viewtests
         template <typename Condition>
         static bool pumpUntil (Condition&& condition)
         {
-            for (int i = 0; i < 500; ++i)
-            {
-                if (condition())
-                    return true;
-
-                pump (20);
-            }
-
-            return condition();
+            return runMessageLoopUntil (std::forward<Condition> (condition));
         }
 
         /** The view as it would show on screen now. */

@@ -1,4 +1,7 @@
-#include "daw/engine/PlayableAudio.h"
+#include "daw/audiofiles/AudioFileReaders.h"
+#include "daw/audiofiles/AudioFileCheck.h"
+#include "daw/audiofiles/RegularFile.h"
+#include "daw/audiofiles/SndfileAudioFormat.h"
 
 namespace daw
 {
@@ -19,20 +22,35 @@ namespace
     }
 }
 
-std::unique_ptr<juce::AudioFormatReader> createAudioFileReader (juce::AudioFormatManager& formats, const juce::File& file)
+std::unique_ptr<juce::AudioFormatReader> createAudioFileReader (const juce::File& file)
 {
-    if (! file.existsAsFile())
+    const auto verdict = AudioFileCheck::check (file);
+
+    if (! verdict.ok)
         return {};
 
-    if (auto* reader = formats.createReaderFor (file))
-        return std::unique_ptr<juce::AudioFormatReader> (reader);
+    juce::String whyNot;
+    AudioContent content;
+    auto reader = SndfileAudioFormat::open (openRegularFile (file, whyNot), content, whyNot);
 
-    return std::unique_ptr<juce::AudioFormatReader> (formats.createReaderFor (file.createInputStream()));
+    // The file was replaced by another since its check: not read until checked again.
+    if (reader == nullptr || content != verdict.content || (int) reader->numChannels != verdict.numChannels
+         || std::abs (reader->sampleRate - verdict.sampleRate) > 1.0e-6)
+        return {};
+
+    reader->lengthInSamples = verdict.lengthInSamples;
+    return reader;
+}
+
+std::unique_ptr<juce::AudioFormatReader> createAudioFileReader (juce::AudioFormatManager&, const juce::File& file)
+{
+    return createAudioFileReader (file);
 }
 
 std::unique_ptr<juce::MemoryMappedAudioFormatReader> createMappedReader (const juce::File& file)
 {
-    if (! file.existsAsFile())
+    // JUCE's readers open the path themselves, which blocks on a FIFO.
+    if (whyNotARegularFile (file).isNotEmpty())
         return {};
 
     juce::WavAudioFormat wav;

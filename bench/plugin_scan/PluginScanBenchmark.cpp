@@ -1,0 +1,230 @@
+// Scanning plugins, with the LV2 plugins from Debian that script/setup unpacks for the tests.
+//
+// 1. Scan time: the engine's scan (a child process per plugin, each plugin loaded and run once)
+//    against the baseline of listing the same folder with lv2ls (package lilv-utils) plus loading
+//    each plugin once in this process; taken in turn, per plugin, median of the runs.
+// 2. The message thread during a scan: a thread posts a call to the message thread every 5 ms and
+//    times until it runs, while the plugin list dialog scans the folder and while nothing does, for
+//    as long; p50 and p99 of each, and the ratio of the p99s (goal: at most 2).
+//
+// Needs an X display (the dialog's progress window): run under xvfb-run.
+//
+//   plugin_scan_bench [--runs N] [--folder LV2-FOLDER]
+
+#include "Percentile.h"
+#include "SideBySide.h"
+
+#include "app/views/PluginListDialog.h"
+#include "daw/engine/OutOfProcessPluginScanner.h"
+#include "daw/engine/PluginFormats.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <dlfcn.h>
+#include <mutex>
+
+using namespace tembrel::bench;
+
+namespace
+{
+    using Clock = std::chrono::steady_clock;
+
+    double millisecondsSince (Clock::time_point start)
+    {
+        return std::chrono::duration<double, std::milli> (Clock::now() - start).count();
+    }
+
+    juce::AudioPluginFormat* findLv2 (juce::AudioPluginFormatManager& formats)
+    {
+        for (auto* f : formats.getFormats())
+            if (f->getName() == "LV2")
+                return f;
+
+        return nullptr;
+    }
+
+    /** The engine's scan of the folder: milliseconds, and how many plugins it looked at. */
+    std::pair<double, int> scanOutOfProcess (const juce::File& folder)
+    {
+        juce::AudioPluginFormatManager formats;
+        daw::addPluginFormats (formats);
+        juce::KnownPluginList list;
+        list.setCustomScanner (std::make_unique<daw::OutOfProcessPluginScanner>());
+
+        const auto start = Clock::now();
+        juce::PluginDirectoryScanner scanner (list, *findLv2 (formats), juce::FileSearchPath (folder.getFullPathName()), true, {}, false);
+        juce::String name;
+        int files = 0;
+
+        while (scanner.scanNextFile (false, name))
+            ++files;
+
+        return { millisecondsSince (start), files + 1 };
+    }
+
+    /** The baseline: lv2ls lists the folder, then each plugin is loaded once here. */
+    double listAndLoadInProcess (const juce::File& folder)
+    {
+        const auto start = Clock::now();
+
+        ::setenv ("LV2_PATH", folder.getFullPathName().toRawUTF8(), 1);
+        juce::ChildProcess lv2ls;
+
+        if (! lv2ls.start ("lv2ls"))
+        {
+            std::fprintf (stderr, "lv2ls could not be started (package lilv-utils)\n");
+            std::exit (1);
+        }
+
+        const auto uris = juce::StringArray::fromLines (lv2ls.readAllProcessOutput().trim());
+
+        juce::AudioPluginFormatManager formats;
+        daw::addPluginFormats (formats);
+        auto* lv2 = findLv2 (formats);
+        lv2->searchPathsForPlugins (juce::FileSearchPath (folder.getFullPathName()), true);
+
+        for (auto& uri : uris)
+        {
+            juce::OwnedArray<juce::PluginDescription> found;
+            lv2->findAllTypesForFile (found, uri);
+            juce::String error;
+
+            for (auto* d : found)
+                formats.createPluginInstance (*d, 44100.0, 512, error).reset();
+        }
+
+        return millisecondsSince (start);
+    }
+
+    //==============================================================================
+    /** Posts a call to the message thread every 5 ms and keeps how long each took to run. */
+    class MessageThreadProbe : private juce::Thread
+    {
+    public:
+        MessageThreadProbe() : juce::Thread ("message thread probe") { startThread(); }
+        ~MessageThreadProbe() override { stopThread (2000); }
+
+        std::vector<double> takeWaits()
+        {
+            const std::lock_guard<std::mutex> sl (lock);
+            return std::exchange (waits, {});
+        }
+
+    private:
+        void run() override
+        {
+            while (! threadShouldExit())
+            {
+                const auto posted = Clock::now();
+                juce::MessageManager::callAsync ([this, posted]
+                {
+                    const std::lock_guard<std::mutex> sl (lock);
+                    waits.push_back (millisecondsSince (posted));
+                });
+                wait (5);
+            }
+        }
+
+        std::mutex lock;
+        std::vector<double> waits;
+    };
+
+    /** The waits of the message thread while the dialog scans the folder; the scan's length. */
+    std::pair<std::vector<double>, double> waitsDuringADialogScan (daw::Engine& engine, const juce::File& folder, MessageThreadProbe& probe)
+    {
+        auto& formats = engine.getPluginManager().pluginFormatManager;
+        auto* lv2 = findLv2 (formats);
+        const auto uris = lv2->searchPathsForPlugins (juce::FileSearchPath (folder.getFullPathName()), true);
+
+        engine.getPluginManager().knownPluginList.clear();
+        engine.getPluginManager().knownPluginList.clearBlacklistedFiles();
+        PluginListDialogContent dialog (engine);
+
+        probe.takeWaits();
+        const auto start = Clock::now();
+        dialog.scanFor (*lv2, uris);
+
+        while (dialog.isScanning())
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+
+        return { probe.takeWaits(), millisecondsSince (start) };
+    }
+
+    std::vector<double> waitsWhileIdle (double milliseconds, MessageThreadProbe& probe)
+    {
+        probe.takeWaits();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil ((int) milliseconds);
+        return probe.takeWaits();
+    }
+
+    /** Without a window manager some of JUCE's window properties are refused; Xlib's default
+        handler would end the process. */
+    void ignoreXErrors()
+    {
+        using Handler = int (*) (void*, void*);
+        using SetErrorHandler = Handler (*) (Handler);
+
+        if (auto* x11 = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_GLOBAL))
+            if (auto set = reinterpret_cast<SetErrorHandler> (dlsym (x11, "XSetErrorHandler")))
+                set ([] (void*, void*) { return 0; });
+    }
+
+    void append (std::vector<double>& to, const std::vector<double>& from)   { to.insert (to.end(), from.begin(), from.end()); }
+}
+
+int main (int argc, char** argv)
+{
+    int runs = 3;
+    juce::File folder ("/opt/tembrel-test-plugins/usr/lib/lv2");
+
+    for (int i = 1; i + 1 < argc; i += 2)
+    {
+        if (juce::String (argv[i]) == "--runs")
+            runs = juce::jmax (1, juce::String (argv[i + 1]).getIntValue());
+        else if (juce::String (argv[i]) == "--folder")
+            folder = juce::File (juce::String::fromUTF8 (argv[i + 1]));
+    }
+
+    if (! folder.isDirectory())
+    {
+        std::fprintf (stderr, "No test plugins in %s (script/setup unpacks them)\n", folder.getFullPathName().toRawUTF8());
+        return 1;
+    }
+
+    juce::ScopedJuceInitialiser_GUI juceInitialiser;
+
+    // 1. Scan time.
+    int numPlugins = 0;
+    const auto scans = figuresTakenInTurn (runs,
+        [&] { return listAndLoadInProcess (folder); },
+        [&] { auto [ms, n] = scanOutOfProcess (folder); numPlugins = n; return ms; });
+
+    const double baselineMs = median (scans.first), scanMs = median (scans.second);
+    std::printf ("Scanning the %d test LV2 plugins in %s, median of %d\n", numPlugins, folder.getFullPathName().toRawUTF8(), runs);
+    std::printf ("  lv2ls plus each plugin loaded once in-process: %8.1f ms (%6.1f ms a plugin)\n", baselineMs, baselineMs / numPlugins);
+    std::printf ("  the engine's scan (a child per plugin):        %8.1f ms (%6.1f ms a plugin)\n", scanMs, scanMs / numPlugins);
+    std::printf ("  ratio engine's scan / baseline: %.2f\n", scanMs / baselineMs);
+
+    // 2. The message thread during the dialog's scan, against idle for as long.
+    ignoreXErrors();
+    daw::Engine engine ("PluginScanBenchmark");
+    MessageThreadProbe probe;
+    std::vector<double> idle, scanning;
+
+    for (int run = 0; run < runs; ++run)
+    {
+        auto [waits, scanLengthMs] = waitsDuringADialogScan (engine, folder, probe);
+        append (scanning, waits);
+        append (idle, waitsWhileIdle (scanLengthMs, probe));
+    }
+
+    const double idleP99 = percentile (idle, 0.99), scanP99 = percentile (scanning, 0.99);
+    std::printf ("The message thread's answer to a call posted every 5 ms, %d runs\n", runs);
+    std::printf ("  idle:                      p50 %7.3f ms, p99 %7.3f ms, max %7.3f ms (%zu calls)\n",
+                 median (idle), idleP99, percentile (idle, 1.0), idle.size());
+    std::printf ("  while the dialog scans:    p50 %7.3f ms, p99 %7.3f ms, max %7.3f ms (%zu calls)\n",
+                 median (scanning), scanP99, percentile (scanning, 1.0), scanning.size());
+    std::printf ("  ratio of the p99s scanning / idle: %.2f (goal: at most 2)\n", scanP99 / idleP99);
+    return 0;
+}
