@@ -2,6 +2,8 @@
 #include "server/request/RequestFrame.h"
 #include "protocol/RequestValue.h"
 
+#include <juce_core/juce_core.h>
+
 LongRequestRunner::~LongRequestRunner()
 {
     waitUntilServed();
@@ -9,27 +11,27 @@ LongRequestRunner::~LongRequestRunner()
 
 bool LongRequestRunner::isLongRequest (const std::string& request)
 {
-    // Most requests are not, and say so without being parsed twice.
-    if (request.find ("bounce") == std::string::npos)
-        return false;
+    const auto command = peekCommandName (request);
 
-    bool isBounce = false;
-    handleRequestText (request, [&isBounce] (const RequestValue&, const RequestValue& cmd)
-    {
-        isBounce = equalsString (cmd, "bounce");
-        return std::string();
-    });
+    if (command == "bounce")
+        return true;
 
-    return isBounce;
+    // Reading what these carry (a MIDI file, a clip state, a tempo sequence) costs time in
+    // proportion to its size, and their engine work waits for the message thread like any
+    // other request's, so they may run beside the requests served meanwhile.
+    return request.size() >= largeRequestBytes
+            && (command == "insertSongClip" || command == "insertListenerClip" || command == "setSongTempo");
 }
 
-void LongRequestRunner::start (std::vector<zmq::message_t> envelope, const std::string& request, Handler handler)
+void LongRequestRunner::start (std::vector<zmq::message_t> envelope, std::string request, Handler handler)
 {
     waitUntilServed();
+    juce::Logger::writeToLog ("LongRequestRunner: serving a request of " + juce::String ((juce::int64) request.size())
+                              + " bytes on a thread of its own");
     busy = true;
     pendingEnvelope = std::move (envelope);
 
-    worker = std::thread ([this, request, handler = std::move (handler)]
+    worker = std::thread ([this, request = std::move (request), handler = std::move (handler)]
     {
         auto text = handler (request);
         const std::lock_guard<std::mutex> sl (lock);

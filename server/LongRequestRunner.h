@@ -9,8 +9,9 @@
 #include <thread>
 #include <vector>
 
-/** Serves one long request (a bounce, which renders the whole song) on a thread of its own, so
-    that the responder goes on answering other clients meanwhile. Only the responder thread uses
+/** Serves one long request (a bounce, which renders the whole song, or a large clip or tempo
+    insertion, whose content takes long to read) on a thread of its own, so that the responder
+    goes on answering other clients meanwhile. Only the responder thread uses
     the socket: it starts the request here and later collects the reply with its envelope. */
 class LongRequestRunner
 {
@@ -25,13 +26,17 @@ public:
 
     ~LongRequestRunner();
 
-    /** Whether the request text is one that is served here: a command that may take minutes. */
+    /** Whether the request text is one that is served here: a bounce, which may take minutes, or
+        an insertion of at least largeRequestBytes. */
     static bool isLongRequest (const std::string& request);
+
+    static constexpr std::size_t largeRequestBytes = 64 * 1024;
 
     /** True from start() until the reply has been taken. */
     bool isBusy() const noexcept      { return busy; }
 
-    void start (std::vector<zmq::message_t> envelope, const std::string& request, Handler handler);
+    /** The request text is moved to the thread: it may be tens of megabytes. */
+    void start (std::vector<zmq::message_t> envelope, std::string request, Handler handler);
 
     /** The reply once the request has been served; the runner is free again afterwards. */
     std::optional<Reply> takeReply();

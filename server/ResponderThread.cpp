@@ -91,7 +91,7 @@ void ResponderThread::run()
 
     while (! threadShouldExit())
     {
-        // While a long request is served, its reply is looked for every few milliseconds.
+        // While a long request is served, its reply is looked for every millisecond.
         const auto timeout = std::chrono::milliseconds (longRequests.isBusy() ? longRequestPollMs : -1);
         retryOnInterrupt ([&] { return zmq::poll (items, 2, timeout); });
 
@@ -146,14 +146,17 @@ void ResponderThread::serveOneRequest (zmq::socket_t& requestSocket, juce::uint3
 
         if (! longRequests.isBusy())
         {
-            longRequests.start (std::move (request.envelope), request.text,
+            longRequests.start (std::move (request.envelope), std::move (request.text),
                                 [this] (const std::string& r) { return handleRequest (r); });
             return;
         }
 
-        // Never served here instead: a bounce on this thread would keep every other client
-        // waiting for the whole render.
-        reply = errorReply (ErrorCode::bounceRunning);
+        // A second bounce is never served here: on this thread it would keep every other client
+        // waiting for the whole render. A large insertion takes its turn here with the rest.
+        if (peekCommandName (request.text) == "bounce")
+            reply = errorReply (ErrorCode::bounceRunning);
+        else
+            reply = handleRequest (request.text);
     }
     else
     {

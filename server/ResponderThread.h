@@ -42,7 +42,9 @@ public:
     static constexpr const char* pokeEndpoint = "inproc://responder";
     static constexpr juce::uint32 discardWindowMs = 100;
     static constexpr int finalLingerMs = 100;
-    static constexpr int longRequestPollMs = 5;
+    /** How often the reply of a long request is looked for while it is served: a large insertion
+        takes a fraction of a second, and its client should not wait much longer than that. */
+    static constexpr int longRequestPollMs = 1;
 
     /** Frames above this size cost the sending peer its connection without being read whole; those
         between the request size limit and this one are answered "requestTooLarge". */

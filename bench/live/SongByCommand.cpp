@@ -17,21 +17,6 @@ namespace
     constexpr int ticksPerQuarterNote = 960;
     constexpr double ticksPerSecond = ticksPerQuarterNote * 2.0;    // 120 bpm
 
-    juce::File writeNoiseFile (const juce::File& file, double seconds, double sampleRate)
-    {
-        juce::AudioBuffer<float> buffer (2, (int) (seconds * sampleRate));
-        juce::Random random (1);
-
-        for (int c = 0; c < 2; ++c)
-            for (int i = 0; i < buffer.getNumSamples(); ++i)
-                buffer.setSample (c, i, 0.2f * (random.nextFloat() * 2.0f - 1.0f));
-
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (file.createOutputStream().release(), sampleRate, 2, 16, {}, 0));
-        writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
-        return file;
-    }
-
     void insertOrExit (zmq::socket_t& requester, const std::string& track, const std::string& clipFields)
     {
         const auto reply = requestReply (requester, "{\"cmd\":\"insertSongClip\",\"track\":" + track + ",\"pos\":0," + clipFields + "}");
@@ -42,6 +27,21 @@ namespace
             std::exit (1);
         }
     }
+}
+
+juce::File writeNoiseFile (const juce::File& file, double seconds, double sampleRate)
+{
+    juce::AudioBuffer<float> buffer (2, (int) (seconds * sampleRate));
+    juce::Random random (1);
+
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            buffer.setSample (c, i, 0.2f * (random.nextFloat() * 2.0f - 1.0f));
+
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (file.createOutputStream().release(), sampleRate, 2, 16, {}, 0));
+    writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
+    return file;
 }
 
 std::string jsonQuoted (const juce::String& s)

@@ -15,6 +15,9 @@ namespace tembrel::bench
     the benchmark when no reply comes, as every later figure would be meaningless. */
 std::string requestReply (zmq::socket_t&, const std::string& text, double* ms = nullptr);
 
+/** A stereo 16-bit WAV file of quiet noise. */
+juce::File writeNoiseFile (const juce::File& file, double seconds, double sampleRate);
+
 /** The text as a JSON string, quotes included. */
 std::string jsonQuoted (const juce::String&);
 

@@ -14,16 +14,15 @@
 #include "ChildProcess.h"
 #include "DensePattern.h"
 #include "Percentile.h"
+#include "PrivateServers.h"
 #include "RequestRoundTrip.h"
 #include "RoundTripReport.h"
 #include "SongByCommand.h"
-#include "StopChild.h"
 #include "ThreadTimes.h"
 
 #include <juce_graphics/juce_graphics.h>
 
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -64,46 +63,6 @@ namespace
     }
 
     void sleepFor (std::chrono::milliseconds ms)    { std::this_thread::sleep_for (ms); }
-
-    /** A private X server on a display number taken from the process id. */
-    std::unique_ptr<ChildProcess> startXvfb()
-    {
-        const auto display = ":" + std::to_string (200 + ::getpid() % 700);
-        auto xvfb = std::make_unique<ChildProcess> (std::vector<std::string> { "/usr/bin/Xvfb", display, "-nolisten", "tcp" }, std::string(), true);
-        ::setenv ("DISPLAY", display.c_str(), 1);
-        sleepFor (std::chrono::milliseconds (1000));
-        return xvfb;
-    }
-
-    /** A JACK dummy server (48 kHz, 512 frames) under a name of this run, which the engine uses. */
-    std::unique_ptr<ChildProcess> startJack()
-    {
-        const auto name = "tembrel-views-bench-" + std::to_string (::getpid());
-        std::vector<std::string> args { "/usr/bin/jackd", "-n", name };
-
-        if (::geteuid() != 0)
-            args.push_back ("-r");
-
-        args.insert (args.end(), { "-d", "dummy", "-r", "48000", "-p", "512" });
-        auto jackd = std::make_unique<ChildProcess> (args, std::string(), true);
-        ::setenv ("JACK_DEFAULT_SERVER", name.c_str(), 1);
-
-        if (std::system ("jack_wait -w -t 10 > /dev/null 2>&1") != 0)
-        {
-            std::fprintf (stderr, "The JACK dummy server did not start\n");
-            std::exit (1);
-        }
-
-        return jackd;
-    }
-
-    /** Lets a child end on SIGTERM (so that jackd gives back its registry entry) and reaps it. */
-    void terminate (std::unique_ptr<ChildProcess>& child)
-    {
-        stopChild (child->getPid(), SIGTERM);
-        child->waitForExit();
-        child.reset();
-    }
 
     void expectOk (zmq::socket_t& requester, const std::string& text)
     {
@@ -255,7 +214,7 @@ int main (int argc, char** argv)
     const std::string binary = std::getenv ("TEMBREL_BINARY") != nullptr ? std::getenv ("TEMBREL_BINARY") : TEMBREL_BINARY;
 
     auto xvfb = startXvfb();
-    auto jackd = startJack();
+    auto jackd = startJack ("views-bench");
 
     char homeTemplate[] = "/tmp/views-bench-home-XXXXXX";
     const juce::File home (::mkdtemp (homeTemplate));

@@ -56,7 +56,7 @@ bool OutOfProcessPluginScanner::findPluginTypesFor (juce::AudioPluginFormat& for
     const auto removeChildFolder = juce::ScopeGuard { [childFolder] { childFolder.deleteRecursively(); } };
     const auto answerFile = childFolder.getChildFile ("answer.xml");
 
-    juce::StringArray arguments { program.getFullPathName(), format.getName(), fileOrIdentifier, answerFile.getFullPathName() };
+    juce::StringArray arguments { format.getName(), fileOrIdentifier, answerFile.getFullPathName() };
 
     // LV2 plugins are found by folder: the child searches where this side has searched.
     auto* lv2 = dynamic_cast<Lv2PluginFormat*> (&format);
@@ -66,7 +66,7 @@ bool OutOfProcessPluginScanner::findPluginTypesFor (juce::AudioPluginFormat& for
 
     bool cancelled = false;
 
-    if (! runScanner (arguments, fileOrIdentifier, cancelled))
+    if (! runScanner (program, arguments, fileOrIdentifier, cancelled))
         return cancelled;   // cancelled: neither found nor refused
 
     // The child writes its answer whole, as its last step: no answer means it died on the way.
@@ -109,11 +109,11 @@ bool OutOfProcessPluginScanner::findPluginTypesFor (juce::AudioPluginFormat& for
     return true;
 }
 
-bool OutOfProcessPluginScanner::runScanner (const juce::StringArray& arguments, const juce::String& fileOrIdentifier,
-                                            bool& cancelled)
+bool OutOfProcessPluginScanner::runScanner (const juce::File& program, const juce::StringArray& arguments,
+                                            const juce::String& fileOrIdentifier, bool& cancelled)
 {
     // The child's output goes nowhere that it could fill up: its answer is in the file.
-    const auto outcome = HelperProgram::run (juce::File (arguments[0]), arguments, timeoutMs, 0,
+    const auto outcome = HelperProgram::run (program, arguments, timeoutMs, 0,
                                              [this] { return shouldExit(); });
 
     if (! outcome.started)

@@ -37,7 +37,8 @@ private:
     const int timeoutMs;
     ScratchFolder scratchFolder;
 
-    bool runScanner (const juce::StringArray& arguments, const juce::String& fileOrIdentifier, bool& cancelled);
+    bool runScanner (const juce::File& program, const juce::StringArray& arguments,
+                     const juce::String& fileOrIdentifier, bool& cancelled);
 };
 
 } // namespace daw

@@ -1,6 +1,7 @@
 #include "daw/graph/MidiEventList.h"
 #include "daw/recording/PunchWindow.h"
 #include "daw/MidiMessageArray.h"
+#include "daw/MidiSequences.h"
 #include "daw/model/MidiClip.h"
 #include "daw/tempo/TempoMap.h"
 #include "daw/model/Edit.h"
@@ -69,11 +70,13 @@ void MidiEventList::sort()
 
 juce::MidiMessageSequence createPlaybackMidiSequence (MidiClip& clip, const tempo::Sequence& tempoMap)
 {
-    // Collected in edit seconds, then handed to the engine behaviour, which may change it.
-    juce::MidiMessageSequence collected;
+    // Collected in edit seconds, then handed to the engine behaviour, which may change it. They
+    // are put in order once: adding a note's end in its place would look back past every later
+    // event.
+    std::vector<juce::MidiMessage> collected;
 
     if (clip.isMuted())
-        return collected;
+        return {};
 
     const auto pos = clip.getPosition();
     const double clipStart = pos.time.start, clipEnd = pos.time.end;
@@ -84,7 +87,7 @@ juce::MidiMessageSequence createPlaybackMidiSequence (MidiClip& clip, const temp
     auto addMessage = [&] (double time, juce::MidiMessage m)
     {
         m.setTimeStamp (time);
-        collected.addEvent (m);
+        collected.push_back (std::move (m));
     };
 
     for (auto child : sequence.state)
@@ -135,7 +138,7 @@ juce::MidiMessageSequence createPlaybackMidiSequence (MidiClip& clip, const temp
         }
     }
 
-    return clip.edit.engine.getEngineBehaviour().createPlaybackMidiSequence (collected, clip);
+    return clip.edit.engine.getEngineBehaviour().createPlaybackMidiSequence (sequenceInTimeOrder (std::move (collected)), clip);
 }
 
 MidiEventList MidiEventList::fromClip (MidiClip& clip, const tempo::Sequence& tempoMap)

@@ -1,6 +1,7 @@
 #include "daw/model/MidiClip.h"
 #include "daw/model/ClipTrack.h"
 #include "daw/model/Edit.h"
+#include "daw/MidiSequences.h"
 
 namespace daw
 {
@@ -33,24 +34,29 @@ MidiList& MidiClip::getSequence()
 
     if (list == nullptr || listState != seq)
     {
+        // The list writes without undo. Clips come and go without undo, so a step recorded for
+        // the notes could only ever be undone on a clip that may be gone, and the edit's undo
+        // history would keep every such clip's notes alive for as long as the edit lives.
         listState = seq;
-        list = std::make_unique<MidiList> (seq, &edit.getUndoManager());
+        list = std::make_unique<MidiList> (seq);
     }
 
     return *list;
 }
 
-void MidiClip::mergeInMidiSequence (juce::MidiMessageSequence seq, MidiList::NoteAutomationType)
+void MidiClip::mergeInMidiSequence (const juce::MidiMessageSequence& source, MidiList::NoteAutomationType)
 {
     auto& midiList = getSequence();
     const auto channel = midiList.getMidiChannel();
+    auto seq = withoutNotePairs (source);
 
     if (channel.isValid())
         for (auto* e : seq)
             if (e->message.getChannel() > 0)
                 e->message.setChannel (channel.getChannelNumber());
 
-    seq.updateMatchedPairs();
+    // Moving events onto one channel can pair notes that were apart, so they are paired here.
+    matchNotePairs (seq);
     midiList.importMidiSequence (seq, edit.tempoSequence, edit.tempoSequence.toBeats (getContentStartTime()));
 }
 

@@ -21,7 +21,7 @@ public:
 
     /** Moves every message onto the list's channel and adds it, at beats counted from the start of
         the clip's content. The sequence's times are edit seconds. */
-    void mergeInMidiSequence (juce::MidiMessageSequence, MidiList::NoteAutomationType);
+    void mergeInMidiSequence (const juce::MidiMessageSequence&, MidiList::NoteAutomationType);
 
     double getVolumeDb() const      { return state.getProperty ("volDb", 0.0); }
 

@@ -1,4 +1,5 @@
 #include "daw/recording/RecordedMidi.h"
+#include "daw/MidiSequences.h"
 
 namespace daw
 {
@@ -21,11 +22,12 @@ std::optional<MidiTake> fitRecordedMidi (const juce::MidiMessageSequence& record
 
     end = std::max (end, start + 0.1);
 
-    juce::MidiMessageSequence source (recorded);
+    auto source = withoutNotePairs (recorded);
     source.sort();
-    source.updateMatchedPairs();
+    matchNotePairs (source);
 
-    MidiTake take;
+    // Collected first and put in order once: a note's end may lie after many later events.
+    std::vector<juce::MidiMessage> kept;
 
     for (int i = 0; i < source.getNumEvents(); ++i)
     {
@@ -45,8 +47,8 @@ std::optional<MidiTake> fitRecordedMidi (const juce::MidiMessageSequence& record
             const double clippedOff = std::min (offTime, end);
             auto off = hasOff ? holder->noteOffObject->message.withTimeStamp (clippedOff)
                               : juce::MidiMessage::noteOff (message.getChannel(), message.getNoteNumber()).withTimeStamp (clippedOff);
-            take.events.addEvent (on);
-            take.events.addEvent (off);
+            kept.push_back (on);
+            kept.push_back (off);
         }
         else if (message.isNoteOff())
         {
@@ -54,14 +56,15 @@ std::optional<MidiTake> fitRecordedMidi (const juce::MidiMessageSequence& record
         }
         else if (t >= start && t <= end)
         {
-            take.events.addEvent (message);
+            kept.push_back (message);
         }
     }
 
-    if (take.events.getNumEvents() == 0)
+    if (kept.empty())
         return std::nullopt;
 
-    take.events.sort();
+    MidiTake take;
+    take.events = sequenceInTimeOrder (std::move (kept));
 
     if (channel < 1 || channel > 16)
     {
@@ -81,7 +84,7 @@ std::optional<MidiTake> fitRecordedMidi (const juce::MidiMessageSequence& record
         if (e->message.getChannel() > 0)
             e->message.setChannel (channel);
 
-    take.events.updateMatchedPairs();
+    matchNotePairs (take.events);
     take.start = start;
     take.end = end;
     take.channel = channel;

@@ -4,6 +4,7 @@
 #include "daw/model/AudioTrack.h"
 #include "daw/model/EditUtilities.h"
 #include "daw/model/MidiClip.h"
+#include "daw/MidiSequences.h"
 
 namespace daw
 {
@@ -45,7 +46,7 @@ bool renderMidiFile (const juce::File& file, Edit& edit, TimeRange range, const 
         if (track == nullptr || ! tracksToDo[i] || track->isMuted (true))
             continue;
 
-        juce::MidiMessageSequence sequence;
+        std::vector<juce::MidiMessage> messages;
 
         for (auto* clip : track->getClips())
         {
@@ -63,17 +64,18 @@ bool renderMidiFile (const juce::File& file, Edit& edit, TimeRange range, const 
                 if (event.time < range.start || event.time > range.end || event.longDataIndex >= 0)
                     continue;
 
-                juce::MidiMessage m (event.data.data(), event.size, ticksAt (event.time));
-                sequence.addEvent (m);
+                messages.emplace_back (event.data.data(), event.size, ticksAt (event.time));
             }
         }
 
-        if (sequence.getNumEvents() == 0)
+        if (messages.empty())
             continue;
 
-        sequence.sort();
-        sequence.updateMatchedPairs();
-        midiFile.addTrack (sequence);
+        // Paired for the note-offs a repeated note needs; the file takes a copy, which need not
+        // look for the pairs again.
+        auto sequence = sequenceInTimeOrder (std::move (messages));
+        matchNotePairs (sequence);
+        midiFile.addTrack (withoutNotePairs (sequence));
         anyMidi = true;
     }
 

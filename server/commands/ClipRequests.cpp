@@ -3,6 +3,7 @@
 #include "protocol/ErrorReplies.h"
 #include "server/request/RequestParsers.h"
 #include "server/request/StandardMidiFile.h"
+#include "server/request/ValueTreeXml.h"
 
 #include <cmath>
 
@@ -78,10 +79,13 @@ std::string readClipName (const RequestValue& request)
 
 std::string readClipStateRequest (const RequestValue& request, ClipStateRequest& out)
 {
-    auto state = juce::ValueTree::fromXml (textOf (request["clip"]));
+    juce::ValueTree state;
 
-    if (! state.isValid())
+    if (std::string reason; ! readValueTreeXml (request["clip"].getString(), state, reason))
+    {
+        juce::Logger::writeToLog ("invalidClip: " + juce::String (reason));
         return errorReply (ErrorCode::invalidClip);
+    }
 
     auto length = request["length"];
 
@@ -97,9 +101,17 @@ std::string readClipStateRequest (const RequestValue& request, ClipStateRequest&
 std::string readMidiFileParam (const RequestValue& request, juce::MidiFile& out)
 {
     std::string reason;
+    bool beyondLimits = false;
 
-    if (! readStandardMidiFile (base64Decode (request["midi"].toStdString()), out, reason))
+    // Decoded straight from the request's text, which may be tens of megabytes.
+    const auto midi = request["midi"];
+
+    if (! readStandardMidiFile (base64Decode ({ midi.getString(), midi.getStringLength() }), out, reason, &beyondLimits))
     {
+        // A file too large to take is told apart from one that cannot be read.
+        if (beyondLimits)
+            return errorReplyWithField (ErrorCode::badMidiData, "msg", "The file holds " + reason + ".");
+
         juce::Logger::writeToLog ("badMidiData: " + juce::String (reason));
         return errorReply (ErrorCode::badMidiData);
     }
@@ -207,7 +219,13 @@ std::string readTempoSequenceRequest (const RequestValue& request, juce::ValueTr
         return missingParamReply ("xml");
 
     // Any other tree would take the tempo sequence's place in the edit without being one.
-    auto state = juce::ValueTree::fromXml (textOf (xml));
+    juce::ValueTree state;
+
+    if (std::string reason; ! readValueTreeXml (xml.getString(), state, reason))
+    {
+        juce::Logger::writeToLog ("invalidTempoSequence: " + juce::String (reason));
+        return errorReply (ErrorCode::invalidTempoSequence);
+    }
 
     if (! state.hasType ("TEMPOSEQUENCE") || ! hasUsableSettings (state))
         return errorReply (ErrorCode::invalidTempoSequence);

@@ -2,6 +2,7 @@
 #include "engine/midi/PackedMidi.h"
 #include "engine/midi/TuningMessages.h"
 #include "protocol/ErrorReplies.h"
+#include "protocol/RequestLimits.h"
 
 #include <cmath>
 #include <cstdint>
@@ -78,6 +79,12 @@ std::string readMidiRequest (const RequestValue& request, MidiInjection& out)
 
     if (data.isArray())
     {
+        // Each message is injected by itself; a bound keeps what one request holds the engine
+        // for in proportion to what it is for.
+        if (data.size() > RequestLimits::maximumMidiMessages)
+            return errorReplyWithField (ErrorCode::badMidiData, "msg", "A request may hold at most "
+                                          + std::to_string (RequestLimits::maximumMidiMessages) + " messages.");
+
         for (std::size_t i = 0; i < data.size(); ++i)
         {
             auto element = data[i];

@@ -13,7 +13,7 @@ namespace
     }
 }
 
-std::string base64Decode (const std::string& text)
+std::string base64Decode (std::string_view text)
 {
     auto length = text.size();
 

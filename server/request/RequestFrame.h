@@ -15,6 +15,11 @@ using CommandDispatch = std::function<std::string (const RequestValue& request, 
     "shuttingDown" when the message thread is no longer available, else "exception" with its text. */
 std::string handleRequestText (const std::string& request, const CommandDispatch& dispatch);
 
+/** The request's "cmd" (up to its first NUL) when the text is an object whose first "cmd" member
+    is a string, else empty. Read without building the request: the reading stops at that member, so it costs
+    little however large the rest is when "cmd" comes first. */
+std::string peekCommandName (const std::string& request);
+
 /** The message given for a root that parses but is neither an object nor an array. */
 extern const char* const rootNotContainerMessage;
 

@@ -1,6 +1,9 @@
 #include "server/request/StandardMidiFile.h"
+#include "protocol/RequestLimits.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <vector>
 
 namespace
 {
@@ -12,6 +15,7 @@ namespace
         size_t pos = 0;
 
         size_t remaining() const noexcept   { return size - pos; }
+        const std::uint8_t* here() const noexcept   { return data + pos; }
 
         bool readBig (int numBytes, std::uint32_t& out)
         {
@@ -78,10 +82,53 @@ namespace
         return (type == 0xc0 || type == 0xd0) ? 1 : 2;
     }
 
-    std::string checkTrack (ByteReader track, int index)
+    /** What reading the file has used of its limits so far. */
+    struct Budget
+    {
+        size_t events = 0;
+        bool exceeded = false;
+
+        bool takeEvent()    { return ++events <= RequestLimits::maximumMidiFileEvents; }
+
+        std::string refuse (const std::string& why)
+        {
+            exceeded = true;
+            return "more than " + why;
+        }
+    };
+
+    /** F0 and the bytes of the packet, which end with F7 unless more packets follow. */
+    juce::MidiMessage systemExclusive (const std::uint8_t* data, std::uint32_t length, double tick)
+    {
+        std::vector<std::uint8_t> message (length + 1);
+        message[0] = 0xf0;
+        std::copy (data, data + length, message.begin() + 1);
+        return juce::MidiMessage (message.data(), (int) message.size(), tick);
+    }
+
+    /** At one instant a note-on comes after everything else, so that a note that ends and
+        starts again on the same tick is not ended by its own predecessor's note-off. The events
+        of a track are in time order already; only runs of equal time are reordered. */
+    void putNoteOnsLastAtEachInstant (std::vector<juce::MidiMessage>& events)
+    {
+        for (auto run = events.begin(); run != events.end();)
+        {
+            auto end = std::find_if (run, events.end(), [t = run->getTimeStamp()] (const juce::MidiMessage& m)
+                                     { return m.getTimeStamp() != t; });
+            std::stable_partition (run, end, [] (const juce::MidiMessage& m) { return ! m.isNoteOn(); });
+            run = end;
+        }
+    }
+
+    /** Reads one track chunk, checking every event against the bytes it has: complete events,
+        a status byte before any running status (which carries across meta and system exclusive
+        events, as many files expect, but never from one track to the next). */
+    std::string readTrack (ByteReader track, int index, Budget& budget, juce::MidiMessageSequence& out)
     {
         const auto where = " in track " + std::to_string (index);
         std::uint8_t runningStatus = 0;
+        double tick = 0.0;
+        std::vector<juce::MidiMessage> events;
 
         while (track.remaining() > 0)
         {
@@ -91,14 +138,32 @@ namespace
             if (! track.readVariableLength (delta) || ! track.readByte (first))
                 return "incomplete event" + where;
 
+            if (! budget.takeEvent())
+                return budget.refuse (std::to_string (RequestLimits::maximumMidiFileEvents) + " events");
+
+            tick += delta;
+
             if (first == 0xff || first == 0xf0 || first == 0xf7)
             {
+                const auto* eventStart = track.here() - 1;
                 std::uint8_t metaType = 0;
                 std::uint32_t length = 0;
 
-                if ((first == 0xff && ! track.readByte (metaType))
-                     || ! track.readVariableLength (length) || ! track.skip (length))
+                if ((first == 0xff && ! track.readByte (metaType)) || ! track.readVariableLength (length))
                     return "incomplete meta or system exclusive event" + where;
+
+                const auto* dataStart = track.here();
+
+                if (! track.skip (length))
+                    return "incomplete meta or system exclusive event" + where;
+
+                // A meta event is kept whole, its length included, as juce::MidiMessage reads
+                // it; a system exclusive message as F0 and the bytes its length gives. An F7
+                // escape carries bytes of no particular meaning and is left out.
+                if (first == 0xff)
+                    events.emplace_back (eventStart, (int) (track.here() - eventStart), tick);
+                else if (first == 0xf0)
+                    events.push_back (systemExclusive (dataStart, length, tick));
 
                 continue;
             }
@@ -106,21 +171,24 @@ namespace
             if (first > 0xf0)
                 return "system message in a file" + where;
 
-            int dataBytes = 0;
+            std::uint8_t bytes[3] = { first, 0, 0 };
+            int dataBytes = 0, numBytes = 0;
 
             if (first >= 0x80)
             {
                 runningStatus = first;
                 dataBytes = dataBytesOfChannelMessage (first);
+                numBytes = 1;
             }
             else
             {
-                // JUCE keeps the running status across meta and system exclusive events, as
-                // many files expect; only a track that begins with one has none to run on.
                 if (runningStatus == 0)
                     return "running status without a status byte" + where;
 
+                bytes[0] = runningStatus;
+                bytes[1] = first;
                 dataBytes = dataBytesOfChannelMessage (runningStatus) - 1;
+                numBytes = 2;
             }
 
             for (int i = 0; i < dataBytes; ++i)
@@ -132,13 +200,23 @@ namespace
 
                 if (b >= 0x80)
                     return "status byte where a data byte belongs" + where;
+
+                bytes[numBytes++] = b;
             }
+
+            events.emplace_back (bytes, numBytes, tick);
         }
+
+        putNoteOnsLastAtEachInstant (events);
+
+        // In time order, each event is added at the end.
+        for (auto& e : events)
+            out.addEvent (e);
 
         return {};
     }
 
-    std::string checkStructure (ByteReader reader)
+    std::string readFile (ByteReader reader, juce::OwnedArray<juce::MidiMessageSequence>& tracks, short& timeFormat, Budget& budget)
     {
         std::uint32_t chunkType = 0;
 
@@ -178,8 +256,10 @@ namespace
             return "bad time division";
         }
 
+        timeFormat = (short) division;
         reader.pos = afterHeader;
 
+        // The header counts every chunk; only track chunks become tracks.
         for (std::uint32_t i = 0; i < numTracks; ++i)
         {
             std::uint32_t type = 0, length = 0;
@@ -189,7 +269,10 @@ namespace
 
             if (type == fourCC ("MTrk"))
             {
-                auto error = checkTrack ({ reader.data + reader.pos, length }, (int) i);
+                if ((size_t) tracks.size() >= RequestLimits::maximumMidiFileTracks)
+                    return budget.refuse (std::to_string (RequestLimits::maximumMidiFileTracks) + " tracks");
+
+                auto error = readTrack ({ reader.here(), length }, (int) i, budget, *tracks.add (new juce::MidiMessageSequence()));
 
                 if (! error.empty())
                     return error;
@@ -205,22 +288,28 @@ namespace
     }
 }
 
-bool readStandardMidiFile (const std::string& bytes, juce::MidiFile& out, std::string& reason)
+bool readStandardMidiFile (const std::string& bytes, juce::MidiFile& out, std::string& reason, bool* beyondLimits)
 {
     out.clear();
-    reason = checkStructure ({ reinterpret_cast<const std::uint8_t*> (bytes.data()), bytes.size() });
+    juce::OwnedArray<juce::MidiMessageSequence> tracks;
+    short timeFormat = 0;
+    Budget budget;
+    reason = readFile ({ reinterpret_cast<const std::uint8_t*> (bytes.data()), bytes.size() }, tracks, timeFormat, budget);
+
+    if (beyondLimits != nullptr)
+        *beyondLimits = budget.exceeded;
 
     if (! reason.empty())
         return false;
 
-    juce::MemoryInputStream stream (bytes.data(), bytes.size(), false);
+    if (timeFormat < 0)
+        out.setSmpteTimeFormat (-(timeFormat >> 8), timeFormat & 0xff);
+    else
+        out.setTicksPerQuarterNote (timeFormat);
 
-    if (! out.readFrom (stream, true))
-    {
-        out.clear();
-        reason = "unreadable";
-        return false;
-    }
+    // The file keeps copies; without note pairs a copy is made in one pass.
+    for (auto* track : tracks)
+        out.addTrack (*track);
 
     return true;
 }

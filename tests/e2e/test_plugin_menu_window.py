@@ -11,7 +11,7 @@ import numpy as np
 import pytest
 
 from conftest import start_xvfb, stop_xvfb
-from edit_views import FOOTER_WIDTH, GREY, SONG_ROW, song_view
+from edit_views import FOOTER_WIDTH, GREY, SCROLL_BAR_WIDTH, SONG_ROW, song_view
 from input_feed import read_wav
 from output_capture import rms
 from popup_menus import BORDER, ENTRY_HEIGHT, PopupMenus
@@ -73,13 +73,14 @@ class MasterFooter:
 
 def find_master_footer(window):
     """The master row's footer once the window shows its "+" where the layout puts it: right after
-    a resize the window may still show its content at the old size."""
+    a resize the window may still show its content at the old size. The song view ends where its
+    vertical scroll bar begins."""
     def footer_of(image):
         try:
             footer = MasterFooter(image)
         except AssertionError:   # no row drawn yet
             return None
-        return footer if footer.left + FOOTER_WIDTH == image.shape[1] and footer.button_shown(image, PLUS_LEFT) else None
+        return footer if footer.left + FOOTER_WIDTH + SCROLL_BAR_WIDTH == image.shape[1] and footer.button_shown(image, PLUS_LEFT) else None
 
     image = window.screenshot_when(lambda image: footer_of(image) is not None)
     footer = footer_of(image)

@@ -1,11 +1,15 @@
 // Feeds arbitrary bytes to the request frame and every parameter parser, the way the responder
-// thread does with a request off the wire. Any crash, sanitizer report or hang is a finding.
+// thread does with a request off the wire, and every string to the readers of what a request
+// carries (XML and Standard MIDI Files, Base64-encoded or not). Any crash, sanitizer report or hang
+// is a finding.
 
 #include "protocol/RequestValueText.h"
 #include "server/request/Base64.h"
 #include "protocol/ErrorReplies.h"
 #include "server/request/RequestFrame.h"
 #include "server/request/RequestParsers.h"
+#include "server/request/StandardMidiFile.h"
+#include "server/request/ValueTreeXml.h"
 
 #include <juce_core/juce_core.h>
 
@@ -38,7 +42,14 @@ namespace
         isAtLeast (v, 20.0);
 
         if (v.isString())
-            base64Decode (v.toStdString());
+        {
+            juce::MidiFile file;
+            juce::ValueTree tree;
+            std::string reason;
+            readStandardMidiFile (base64Decode (v.toStdString()), file, reason);
+            readStandardMidiFile (v.toStdString(), file, reason);
+            readValueTreeXml (v.getString(), tree, reason);
+        }
 
         badParamReply (key, v, "details");
         errorReplyWithField ("badTrack", "track", v);
@@ -63,7 +74,9 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     static bool loggerInstalled = (juce::Logger::setCurrentLogger (&logger), true);
     juce::ignoreUnused (loggerInstalled);
 
-    auto reply = handleRequestText (std::string (reinterpret_cast<const char*> (data), size), dispatchForFuzzing);
+    const std::string request (reinterpret_cast<const char*> (data), size);
+    peekCommandName (request);
+    auto reply = handleRequestText (request, dispatchForFuzzing);
 
     // Every request gets a reply that is a JSON object.
     if (reply.empty() || reply.front() != '{' || reply.back() != '}')

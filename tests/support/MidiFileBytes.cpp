@@ -23,7 +23,8 @@ std::string midiChunk (const char* type, const std::string& body)
 
 std::string midiHeader (int format, int numTracks, int division, const char* type)
 {
-    return midiChunk (type, midiBytes ({ 0, format, 0, numTracks, (division >> 8) & 0xff, division & 0xff }));
+    return midiChunk (type, midiBytes ({ (format >> 8) & 0xff, format & 0xff, (numTracks >> 8) & 0xff, numTracks & 0xff,
+                                         (division >> 8) & 0xff, division & 0xff }));
 }
 
 } // namespace tembrel::test

@@ -1,26 +1,13 @@
 #include "ClipsFixture.h"
 
 #include "support/LogCapture.h"
+#include "support/RealMidiFiles.h"
 
 using namespace clipstests;
+using tembrel::test::realMidiFiles;
 
 namespace
 {
-    /** Standard MIDI Files shipped by Debian packages that script/setup installs: type 1 files with
-        tempo changes (OpenTTD's OpenMSX set, Planet Blupi's music) and type 0 files (MMA's
-        examples). */
-    juce::Array<juce::File> realMidiFiles()
-    {
-        juce::Array<juce::File> files;
-
-        for (auto folder : { "/usr/share/games/openttd/baseset/openmsx", "/usr/share/planetblupi/music",
-                             "/usr/share/doc/mma/examples/midi-inc" })
-            files.addArray (juce::File (folder).findChildFiles (juce::File::findFiles, false, "*.mid"));
-
-        files.sort();
-        return files;
-    }
-
     int fileType (const juce::MemoryBlock& bytes)
     {
         juce::MemoryInputStream in (bytes, false);

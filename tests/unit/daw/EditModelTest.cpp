@@ -214,6 +214,30 @@ TEST_F (EditFixture, MergedSequencesLandOnTheListChannelAtBeatsFromTheClipStart)
     EXPECT_EQ ((int) midi->getSequence().state["channelNumber"], 7);
 }
 
+TEST_F (EditFixture, TheNotesOfAMidiClipAreNotKeptInTheUndoHistory)
+{
+    auto clip = insertMidi (track (0), 4.0, 8.0);
+    auto* midi = dynamic_cast<MidiClip*> (clip.get());
+    juce::MidiMessageSequence seq;
+
+    for (int i = 0; i < 100; ++i)
+    {
+        seq.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 90), 5.0 + i * 0.01);
+        seq.addEvent (juce::MidiMessage::noteOff (1, 60), 5.005 + i * 0.01);
+    }
+
+    // The undo history would otherwise hold the clip's notes for as long as the edit lives.
+    auto& undo = edit->getUndoManager();
+    const int actionsBefore = undo.getNumActionsInCurrentTransaction();
+    const bool couldUndoBefore = undo.canUndo();
+    midi->mergeInMidiSequence (seq, MidiList::NoteAutomationType::none);
+    midi->getSequence().setMidiChannel (3);
+    midi->getSequence().clear();
+
+    EXPECT_EQ (undo.getNumActionsInCurrentTransaction(), actionsBefore);
+    EXPECT_EQ (undo.canUndo(), couldUndoBefore);
+}
+
 TEST_F (EditFixture, SelectionFollowsSelectOnlyAndForgetsDeletedObjects)
 {
     SelectionManager sm (*engine);

@@ -1,6 +1,8 @@
 #include "support/LogCapture.h"
 #include "support/MidiFileBytes.h"
+#include "support/RealMidiFiles.h"
 #include "RequestText.h"
+#include "protocol/RequestLimits.h"
 #include "server/commands/ClipRequests.h"
 #include "server/request/StandardMidiFile.h"
 
@@ -50,6 +52,8 @@ namespace
         FileCase { "runningStatusAcrossAMetaEvent", header (0, 1) + chunk ("MTrk", note + tempo + bytes ({ 0, 62, 100 })), true },
         FileCase { "smpte", header (1, 1, 0xe7, 40) + chunk ("MTrk", note), true },
         FileCase { "alienChunkCountsAsATrack", header (1, 2) + chunk ("MTrk", note) + chunk ("XFIH", "abc"), true },
+        FileCase { "sysexWithoutEndByte", header (0, 1) + chunk ("MTrk", bytes ({ 0, 0xf0, 3, 0x41, 0x10, 0x42 }) + note), true },
+        FileCase { "escape", header (0, 1) + chunk ("MTrk", bytes ({ 0, 0xf7, 2, 0xf3, 0x01 }) + note), true },
         FileCase { "rmid", chunk ("RIFF", std::string ("RMIDdata") + bytes ({ 0, 0, 0, 0 })).substr (0, 12)
                               + header (0, 1) + chunk ("MTrk", note), true },
         FileCase { "empty", "", false },
@@ -69,7 +73,132 @@ namespace
         FileCase { "deltaOfFiveBytes", header (0, 1) + chunk ("MTrk", bytes ({ 0x81, 0x81, 0x81, 0x81, 0x01, 0x90, 60, 1 })), false },
         FileCase { "statusWhereDataBelongs", header (0, 1) + chunk ("MTrk", bytes ({ 0, 0x90, 0x90, 100 })), false },
         FileCase { "systemRealTimeInAFile", header (0, 1) + chunk ("MTrk", bytes ({ 0, 0xf8 })), false },
-        FileCase { "bytesAfterTheLastTrack", header (0, 1) + chunk ("MTrk", note) + "xx", false }));
+        FileCase { "bytesAfterTheLastTrack", header (0, 1) + chunk ("MTrk", note) + "xx", false },
+        FileCase { "sysexRunsPastTheTrack", header (0, 1) + chunk ("MTrk", bytes ({ 0, 0xf0, 9, 0x41, 0x10, 0x42 })), false }));
+
+    std::vector<std::string> describe (const juce::MidiMessageSequence& track)
+    {
+        std::vector<std::string> events;
+
+        for (auto* e : track)
+            events.push_back (juce::String::toHexString (e->message.getRawData(), e->message.getRawDataSize()).toStdString()
+                              + " @" + std::to_string (e->message.getTimeStamp()));
+
+        return events;
+    }
+
+    TEST (StandardMidiFile, TheEventsAfterASystemExclusivePacketAreReadWhereItsLengthSays)
+    {
+        // JUCE's own reader looks for an F7 instead of taking the length, and reads on into the
+        // note; an F7 escape it takes for a message of one byte.
+        juce::MidiFile file;
+        std::string reason;
+        ASSERT_TRUE (readStandardMidiFile (header (0, 1) + chunk ("MTrk", bytes ({ 0, 0xf0, 3, 0x41, 0x10, 0x42, 0, 0xf7, 2, 0xf3, 1 }) + note),
+                                           file, reason)) << reason;
+        ASSERT_EQ (file.getNumTracks(), 1);
+        EXPECT_EQ (describe (*file.getTrack (0)),
+                   (std::vector<std::string> { "f0 41 10 42 @0.000000", "91 3c 64 @0.000000", "81 3c 00 @480.000000" }));
+    }
+
+    TEST (StandardMidiFile, AtOneTickNoteOnsComeLast)
+    {
+        juce::MidiFile file;
+        std::string reason;
+        ASSERT_TRUE (readStandardMidiFile (header (0, 1) + chunk ("MTrk", bytes ({ 0, 0x90, 60, 100, 10, 0x90, 62, 100, 0, 0xb0, 7, 100,
+                                                                                  0, 0x80, 60, 0, 0, 0x90, 60, 0 })),
+                                           file, reason)) << reason;
+        EXPECT_EQ (describe (*file.getTrack (0)),
+                   (std::vector<std::string> { "90 3c 64 @0.000000", "b0 07 64 @10.000000", "80 3c 00 @10.000000",
+                                               "90 3c 00 @10.000000", "90 3e 64 @10.000000" }));
+    }
+
+    TEST (StandardMidiFile, FilesBeyondTheLimitsAreRefusedAsSuch)
+    {
+        struct Case { std::string data; bool accepted, beyondLimits; };
+        const auto maxTracks = (int) RequestLimits::maximumMidiFileTracks;
+        std::string events;
+
+        for (size_t i = 1; i < RequestLimits::maximumMidiFileEvents; ++i)
+            events += bytes ({ 0, 60, 0 });
+
+        auto tracks = [&] (int n)
+        {
+            std::string file = header (1, n);
+
+            for (int i = 0; i < n; ++i)
+                file += chunk ("MTrk", note);
+
+            return file;
+        };
+
+        const Case cases[] = {
+            { tracks (maxTracks), true, false },
+            { tracks (maxTracks + 1), false, true },
+            { header (0, 1) + chunk ("MTrk", bytes ({ 0, 0x90, 60, 100 }) + events), true, false },
+            { header (0, 1) + chunk ("MTrk", bytes ({ 0, 0x90, 60, 100 }) + events + bytes ({ 0, 60, 0 })), false, true },
+            { header (0, 1) + chunk ("MTrk", bytes ({ 0, 60, 0 })), false, false } };
+
+        for (auto& c : cases)
+        {
+            juce::MidiFile file;
+            std::string reason;
+            bool beyondLimits = ! c.beyondLimits;
+            EXPECT_EQ (readStandardMidiFile (c.data, file, reason, &beyondLimits), c.accepted) << reason;
+            EXPECT_EQ (beyondLimits, c.beyondLimits) << reason;
+        }
+    }
+
+    /** A track as JUCE's reader gives it, with the events of each tick put as ours puts them. */
+    std::vector<std::string> describeJuceTrack (const juce::MidiMessageSequence& track)
+    {
+        std::vector<juce::MidiMessage> events;
+
+        for (auto* e : track)
+            events.push_back (e->message);
+
+        for (auto run = events.begin(); run != events.end();)
+        {
+            auto end = std::find_if (run, events.end(), [t = run->getTimeStamp()] (auto& m) { return m.getTimeStamp() != t; });
+            std::stable_partition (run, end, [] (auto& m) { return ! m.isNoteOn(); });
+            run = end;
+        }
+
+        juce::MidiMessageSequence sorted;
+
+        for (auto& m : events)
+            sorted.addEvent (m);
+
+        return describe (sorted);
+    }
+}
+
+TEST (StandardMidiFile, RealFilesGiveTheEventsJucesReaderGives)
+{
+    const auto files = tembrel::test::realMidiFiles();
+    ASSERT_GE (files.size(), 40) << "script/setup installs the packages that ship these files";
+
+    for (auto& f : files)
+    {
+        SCOPED_TRACE (f.getFullPathName());
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (f.loadFileAsData (bytes));
+
+        juce::MidiFile ours, juces;
+        std::string reason;
+        ASSERT_TRUE (readStandardMidiFile (std::string (static_cast<const char*> (bytes.getData()), bytes.getSize()), ours, reason)) << reason;
+        juce::MemoryInputStream in (bytes, false);
+        ASSERT_TRUE (juces.readFrom (in, false));
+
+        ASSERT_EQ (ours.getNumTracks(), juces.getNumTracks());
+        EXPECT_EQ (ours.getTimeFormat(), juces.getTimeFormat());
+
+        for (int t = 0; t < ours.getNumTracks(); ++t)
+            ASSERT_EQ (describe (*ours.getTrack (t)), describeJuceTrack (*juces.getTrack (t))) << "track " << t;
+    }
+}
+
+namespace
+{
 
     //==============================================================================
     juce::MidiFile readFile (const std::string& data)
@@ -148,6 +277,7 @@ namespace
 
     TEST_P (ClipStateRequestTest, PositionAndLengthFromTheRequestOrTheState)
     {
+        LogCapture quiet;
         RequestText request (GetParam().request);
         ClipStateRequest out;
         EXPECT_EQ (readClipStateRequest (request.root(), out), GetParam().refusal) << GetParam().request;
@@ -173,6 +303,7 @@ namespace
 
     TEST (TempoSequenceRequest, OnlyATempoSequenceIsTaken)
     {
+        LogCapture quiet;
         juce::ValueTree out;
         EXPECT_EQ (readTempoSequenceRequest (RequestText (R"({"xml":5})").root(), out), R"({"result": "error", "error":"missingParam","param":"xml"})");
         EXPECT_EQ (readTempoSequenceRequest (RequestText (R"({"xml":"<TRACK/>"})").root(), out), R"({"result": "error", "error":"invalidTempoSequence"})");
