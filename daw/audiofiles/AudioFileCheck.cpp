@@ -16,8 +16,8 @@ namespace
     constexpr int checkerFinishedExitCode = 17;   // as in tools/audio-file-check
     constexpr size_t maxVerdictsKept = 4096;
 
-    // Rates outside these are broken headers: a clip converted from 1 Hz would make a proxy
-    // tens of thousands of times the file's size.
+    // Rates outside these are broken headers: a file said to be at 1 Hz would stretch each of
+    // its frames over tens of thousands of the device's.
     constexpr double lowestSampleRate = 2000.0, highestSampleRate = 768000.0;
 
     bool isCompressed (AudioContent content)
@@ -101,7 +101,7 @@ juce::String AudioFileVerdict::toLine() const
         return "refused " + whyNot.replaceCharacters ("\r\n", "  ");
 
     return "ok " + juce::String ((int) content) + " " + juce::String (sampleRate, 6) + " " + juce::String (numChannels)
-         + " " + juce::String (lengthInSamples) + " " + juce::String (bitsPerSample) + " " + juce::String (mappable ? 1 : 0);
+         + " " + juce::String (lengthInSamples) + " " + juce::String (bitsPerSample);
 }
 
 AudioFileVerdict AudioFileVerdict::fromLine (const juce::String& line)
@@ -112,7 +112,7 @@ AudioFileVerdict AudioFileVerdict::fromLine (const juce::String& line)
     auto words = juce::StringArray::fromTokens (line, " ", {});
     AudioFileVerdict verdict;
 
-    if (words.size() != 7 || words[0] != "ok")
+    if (words.size() != 6 || words[0] != "ok")
         return refusal ("the checker gave no verdict");
 
     const int content = words[1].getIntValue();
@@ -121,7 +121,6 @@ AudioFileVerdict AudioFileVerdict::fromLine (const juce::String& line)
     verdict.numChannels = words[3].getIntValue();
     verdict.lengthInSamples = words[4].getLargeIntValue();
     verdict.bitsPerSample = words[5].getIntValue();
-    verdict.mappable = words[6] == "1";
     verdict.ok = verdict.content != AudioContent::none && verdict.sampleRate > 0 && verdict.numChannels > 0
                   && verdict.lengthInSamples >= 0;
 
@@ -170,6 +169,22 @@ AudioFileVerdict AudioFileCheck::check (const juce::File& file)
     }
 
     return check->done.wait (0) ? check->verdict : refusal ("its check is still running");
+}
+
+std::optional<AudioFileVerdict> AudioFileCheck::findVerdict (const juce::File& file)
+{
+    if (const auto why = whyNotARegularFile (file); why.isNotEmpty())
+        return refusal (why);
+
+    const auto identity = fileIdentity (file);
+    auto& all = verdicts();
+    const juce::ScopedLock sl (all.lock);
+    const auto found = all.byIdentity.find (identity);
+
+    if (found == all.byIdentity.end() || ! found->second->done.wait (0))
+        return {};
+
+    return found->second->verdict;
 }
 
 int AudioFileCheck::timeoutFor (juce::int64 fileSize)
@@ -244,19 +259,11 @@ AudioFileVerdict AudioFileCheck::readInThisProcess (const juce::File& file)
         const auto bytesPerFrame = (juce::int64) reader->numChannels * juce::jmax (1, verdict.bitsPerSample / 8);
         verdict.lengthInSamples = juce::jmin (reader->lengthInSamples, fileSize / bytesPerFrame);
 
-        // The engine plays such files memory-mapped, through JUCE's readers, when those read
-        // the file as libsndfile does; that first parse happens here too.
+        // A file cut short (a recording that ended with the machine) is refused: its header
+        // promises what it does not hold.
         if (auto mapped = createMappedReader (file))
-        {
-            // A file cut short (a recording that ended with the machine) is refused, as it was
-            // before these readers: its header promises what it does not hold.
             if (! holdsAllItsFrames (*mapped))
                 return refusal (juce::String (describe (content)) + " cut short: its header announces more than it holds");
-
-            verdict.mappable = mapped->lengthInSamples == verdict.lengthInSamples
-                                && mapped->numChannels == reader->numChannels
-                                && std::abs (mapped->sampleRate - reader->sampleRate) < 1.0e-6;
-        }
     }
 
     // A PCM file may hold no samples yet (its clip is then refused for its length); a compressed

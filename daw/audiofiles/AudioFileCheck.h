@@ -4,6 +4,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <optional>
+
 namespace daw
 {
 
@@ -17,7 +19,6 @@ struct AudioFileVerdict
     int numChannels = 0;
     juce::int64 lengthInSamples = 0;     // frames that really decode (compressed) or that the file holds
     int bitsPerSample = 0;
-    bool mappable = false;               // a PCM WAV or AIFF that JUCE's memory-mapped readers read alike
 
     /** One line for the checker's output, and back. */
     juce::String toLine() const;
@@ -40,6 +41,10 @@ class AudioFileCheck
 {
 public:
     static AudioFileVerdict check (const juce::File&);
+
+    /** The verdict kept for the file as it is now, when its check has finished; none while it
+        has not run or is still running. Never waits, never starts a check. */
+    static std::optional<AudioFileVerdict> findVerdict (const juce::File&);
 
     /** How long a child may take over a file of that many bytes. */
     static int timeoutFor (juce::int64 fileSize);

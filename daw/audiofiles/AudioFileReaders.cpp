@@ -8,7 +8,7 @@ namespace daw
 
 namespace
 {
-    /** Only sample layouts the mapped readers convert; anything else is decoded into a proxy. */
+    /** Only sample layouts the mapped readers convert. */
     std::unique_ptr<juce::MemoryMappedAudioFormatReader> keepIfPlainPcm (juce::MemoryMappedAudioFormatReader* r)
     {
         std::unique_ptr<juce::MemoryMappedAudioFormatReader> reader (r);

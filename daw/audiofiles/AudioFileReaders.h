@@ -24,8 +24,7 @@ std::unique_ptr<juce::AudioFormatReader> createAudioFileReader (juce::AudioForma
 
 /** A memory-mapped reader of a PCM WAV or AIFF file (nothing mapped yet), or null when the file is
     neither, cannot be parsed, or is not a regular file (never opened then). It parses with JUCE's
-    readers: for a file from outside, use it only when its check found it `mappable`, so that
-    parse has already run once in the checker's child. The engine's own proxies need no check. */
+    readers, so a file from outside meets it only in the checker's child. */
 std::unique_ptr<juce::MemoryMappedAudioFormatReader> createMappedReader (const juce::File&);
 
 /** True when every sample frame the reader announces is really in the file (a truncated file

@@ -1,6 +1,4 @@
 #include "daw/engine/AudioFileCache.h"
-#include "daw/engine/AudioProxyWriter.h"
-#include "daw/audiofiles/AudioFileCheck.h"
 #include "daw/audiofiles/RegularFile.h"
 #include "platform/ProcessId.h"
 
@@ -9,20 +7,66 @@ namespace daw
 
 namespace
 {
-    bool sameRate (double a, double b)   { return std::abs (a - b) < 1.0e-6; }
+    /** Proxies are made two at a time, below the priority of anything that plays. */
+    constexpr int numProxyMakers = 2;
+
+    juce::String legalPart (const juce::File& file)
+    {
+        return file.getFileNameWithoutExtension()
+                   .retainCharacters ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_-")
+                   .substring (0, 40);
+    }
 }
 
-AudioFileCache::AudioFileCache (juce::AudioFormatManager&, const juce::File& parentFolder)
+//==============================================================================
+class AudioFileCache::ProxyJob : public juce::ThreadPoolJob
+{
+public:
+    explicit ProxyJob (std::shared_ptr<StretchedProxy> p)
+        : juce::ThreadPoolJob ("stretched proxy"), proxy (std::move (p))
+    {
+    }
+
+    JobStatus runJob() override
+    {
+        // The source is decoded only by the engine's reader of checked files.
+        const bool made = writeStretchedProxy (proxy->recipe, createAudioFileReader (proxy->recipe.source),
+                                               proxy->file, [this] { return shouldExit(); });
+
+        if (! made && ! shouldExit())
+            juce::Logger::writeToLog ("Could not make the stretched proxy of " + proxy->recipe.source.getFullPathName());
+
+        proxy->finish (made);
+        return jobHasFinished;
+    }
+
+private:
+    std::shared_ptr<StretchedProxy> proxy;
+};
+
+//==============================================================================
+AudioFileCache::AudioFileCache (const juce::File& parentFolder)
     : // One folder per cache: engines in other processes (or this one) never read or delete a
       // proxy that this one writes.
       proxyFolder (parentFolder.getChildFile ("proxies_" + juce::String ((juce::int64) platform::getOwnProcessId())
-                                              + "_" + juce::String (nextCacheNumber())))
+                                              + "_" + juce::String (nextCacheNumber()))),
+      proxyMakers (numProxyMakers, 0, juce::Thread::Priority::low)
 {
 }
 
 AudioFileCache::~AudioFileCache()
 {
-    maker.removeAllJobs (true, -1);
+    // A check runs to its end (it is bounded); one not started yet is dropped.
+    checker.removeAllJobs (true, -1);
+
+    // A proxy being made stops at its next piece and leaves no file.
+    proxyMakers.removeAllJobs (true, 30000);
+
+    // Those that never started are finished as failed, so that nothing waits for them.
+    for (auto& [recipe, proxy] : proxies)
+        if (! proxy.making->isFinished())
+            proxy.making->finish (false);
+
     proxyFolder.deleteRecursively();
 }
 
@@ -32,126 +76,101 @@ int AudioFileCache::nextCacheNumber()
     return ++number;
 }
 
-juce::File AudioFileCache::getProxyFile (const juce::File& file, double sampleRate) const
+std::shared_ptr<const PlayableAudio> AudioFileCache::getPlayable (const juce::File& file)
 {
-    const auto hash = juce::String::toHexString (fileIdentity (file).hashCode64());
-    return proxyFolder.getChildFile ("proxy_" + file.getFileNameWithoutExtension().retainCharacters (
-                                         "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_-").substring (0, 40)
-                                     + "_" + hash + "_" + juce::String ((int) std::lround (sampleRate)) + ".wav");
-}
-
-std::shared_ptr<AudioFileCache::Entry> AudioFileCache::findOrAdd (const Key& key, bool& added)
-{
-    const juce::ScopedLock sl (lock);
-    auto& entry = entries[key];
-    added = entry == nullptr;
-
-    if (added)
-        entry = std::make_shared<Entry>();
-
-    return entry;
-}
-
-std::shared_ptr<const PlayableAudio> AudioFileCache::getPlayable (const juce::File& file, double sampleRate)
-{
-    if (sampleRate <= 0 || whyNotARegularFile (file).isNotEmpty())
+    // A path that is no regular file is refused at once, without a check or an open.
+    if (whyNotARegularFile (file).isNotEmpty())
         return {};
 
-    bool added = false;
-    auto entry = findOrAdd ({ fileIdentity (file), sampleRate }, added);
-
-    if (added)
-    {
-        entry->playable = makePlayable (file, sampleRate);
-        entry->done.signal();
-    }
-
-    // Made here, or on the cache's thread, whose work is bounded by the file's check and the
-    // length that the check counted.
-    entry->done.wait (-1);
-    return entry->playable;
+    return describe (file, AudioFileCheck::check (file));
 }
 
-std::shared_ptr<const PlayableAudio> AudioFileCache::getPlayableIfReady (const juce::File& file, double sampleRate, bool& pending)
+std::shared_ptr<const PlayableAudio> AudioFileCache::getPlayableIfReady (const juce::File& file, bool& pending)
 {
     pending = false;
 
-    if (sampleRate <= 0 || whyNotARegularFile (file).isNotEmpty())
+    if (whyNotARegularFile (file).isNotEmpty())
         return {};
 
-    bool added = false;
-    auto entry = findOrAdd ({ fileIdentity (file), sampleRate }, added);
+    if (const auto verdict = AudioFileCheck::findVerdict (file))
+        return describe (file, *verdict);
 
-    if (added)
+    pending = true;
+    const auto identity = fileIdentity (file);
+    const juce::ScopedLock sl (lock);
+
+    if (checking.insert (identity).second)
     {
-        // The check is the file's first read, bounded in time and kept; a file that plays as it
-        // is needs nothing more. Only a proxy is made on the cache's thread.
-        const auto verdict = AudioFileCheck::check (file);
+        checker.addJob ([this, file, identity]
+        {
+            AudioFileCheck::check (file);
 
-        if (! verdict.ok || (verdict.mappable && sameRate (verdict.sampleRate, sampleRate)))
-        {
-            entry->playable = makePlayable (file, sampleRate);
-            entry->done.signal();
-        }
-        else
-        {
-            maker.addJob ([this, entry, file, sampleRate]
             {
-                entry->playable = makePlayable (file, sampleRate);
-                entry->done.signal();
-                ++numFinished;
-            });
-        }
+                const juce::ScopedLock l (lock);
+                checking.erase (identity);
+            }
+
+            ++numFinished;
+        });
     }
 
-    if (! entry->done.wait (0))
-    {
-        pending = true;
-        return {};
-    }
-
-    return entry->playable;
+    return {};
 }
 
-std::shared_ptr<const PlayableAudio> AudioFileCache::describe (const juce::File& played, const juce::File& source, bool isProxy)
+std::shared_ptr<const PlayableAudio> AudioFileCache::describe (const juce::File& file, const AudioFileVerdict& verdict)
 {
-    auto reader = createMappedReader (played);
-
-    if (reader == nullptr || ! holdsAllItsFrames (*reader))
+    if (! verdict.ok || verdict.lengthInSamples <= 0 || verdict.sampleRate <= 0 || verdict.numChannels <= 0)
         return {};
 
+    const auto key = fileIdentity (file);
+    const juce::ScopedLock sl (lock);
+
+    if (auto existing = entries[key].lock())
+        return existing;
+
+    // Files no clip plays any more are forgotten.
+    for (auto it = entries.begin(); it != entries.end();)
+        it = it->second.expired() && it->first != key ? entries.erase (it) : std::next (it);
+
+    // The check counted what the file holds: the clip plays that much, whatever its header says.
     auto result = std::make_shared<PlayableAudio>();
-    result->file = played;
-    result->source = source;
-    result->sampleRate = reader->sampleRate;
-    result->numChannels = (int) reader->numChannels;
-    result->lengthInSamples = reader->lengthInSamples;
-    result->isProxy = isProxy;
+    result->file = file;
+    result->source = file;
+    result->sampleRate = verdict.sampleRate;
+    result->numChannels = verdict.numChannels;
+    result->lengthInSamples = verdict.lengthInSamples;
+    entries[key] = result;
     return result;
 }
 
-std::shared_ptr<const PlayableAudio> AudioFileCache::makePlayable (const juce::File& file, double sampleRate)
+juce::File AudioFileCache::getProxyFile (const StretchRecipe& recipe) const
 {
-    const auto verdict = AudioFileCheck::check (file);
+    const auto hash = juce::String::toHexString (recipe.describe().hashCode64());
+    return proxyFolder.getChildFile ("stretched_" + legalPart (recipe.source) + "_" + hash + ".wav");
+}
 
-    if (! verdict.ok || verdict.lengthInSamples <= 0)
-        return {};
+std::shared_ptr<const PlayableAudio> AudioFileCache::getStretchedProxy (const StretchRecipe& recipe)
+{
+    const auto key = recipe.describe();
+    const juce::ScopedLock sl (lock);
 
-    // A PCM WAV or AIFF at the device rate plays as it is.
-    if (verdict.mappable && sameRate (verdict.sampleRate, sampleRate))
-        return describe (file, file, false);
+    if (auto found = proxies.find (key); found != proxies.end())
+        return found->second.playable;
 
-    auto reader = createAudioFileReader (file);
+    auto proxy = std::make_shared<StretchedProxy> (recipe, getProxyFile (recipe));
 
-    if (reader == nullptr)
-        return {};
+    auto playable = std::make_shared<PlayableAudio>();
+    playable->file = proxy->file;
+    playable->source = recipe.source;
+    playable->sampleRate = recipe.sampleRate;
+    playable->numChannels = recipe.numChannels;
+    playable->lengthInSamples = recipe.outputLength;
+    playable->isProxy = true;
+    playable->proxy = proxy;
 
-    const auto proxy = getProxyFile (file, sampleRate);
-
-    if (! writeAudioProxy (*reader, proxy, sampleRate))
-        return {};
-
-    return describe (proxy, file, true);
+    proxyMakers.addJob (new ProxyJob (proxy), true);
+    proxies[key] = { proxy, playable };
+    return playable;
 }
 
 } // namespace daw

@@ -1,62 +1,71 @@
 #pragma once
 
 #include "daw/engine/PlayableAudio.h"
+#include "daw/audiofiles/AudioFileCheck.h"
 
 #include <atomic>
 #include <map>
 #include <memory>
+#include <set>
 
 namespace daw
 {
 
-/** Finds, for an audio file and a device rate, the file a clip plays from disk: the source itself
-    when it is a PCM WAV or AIFF at that rate, otherwise a proxy WAV (read memory-mapped) made once
-    in the engine's temporary folder (compressed formats, other rates). Nothing is decoded into
-    memory whole. A proxy holds exactly what the source decodes to (the length its check counted,
-    never what a header claims). Never used by the audio thread. */
+/** Finds what a clip plays: its own audio file, described from its check (AudioFileCheck: the
+    file's first read, in a child process; any format the engine reads, with the length the check
+    counted, never what a header claims; the clip decodes it with the engine's reader and converts
+    it to the device rate as it plays, so nothing is copied), or a time-stretched proxy of it, made
+    on threads of the cache's own in a folder of its own inside the engine's temporary folder and
+    kept until the cache goes. Never used by the audio thread. */
 class AudioFileCache
 {
 public:
     /** Proxies go into a folder of this cache's own inside the given one. */
-    AudioFileCache (juce::AudioFormatManager&, const juce::File& parentFolder);
-    /** Waits for proxies being made, then deletes the proxies this cache made. */
+    explicit AudioFileCache (const juce::File& parentFolder);
+    /** Stops the checks and proxies being made and deletes the proxies made. */
     ~AudioFileCache();
 
-    /** What to play for the file at the rate; null when it cannot be read. Waits for the file's
-        check and its proxy when they are not done yet: for renders, which need the sound. */
-    std::shared_ptr<const PlayableAudio> getPlayable (const juce::File&, double sampleRate);
+    /** The file as clips play it; null when it cannot be read as audio. Waits for the file's
+        check when it has not been checked yet (bounded): for renders and views. */
+    std::shared_ptr<const PlayableAudio> getPlayable (const juce::File&);
 
-    /** As getPlayable, without ever waiting for a proxy: one that is not made yet is made on the
-        cache's own thread, and this returns null meanwhile (pending is then set). A file not
-        checked yet is checked here first (AudioFileCheck, bounded). For live playback, whose graph
-        is built on a thread that requests wait for; it is built again once getNumFinished() moves. */
-    std::shared_ptr<const PlayableAudio> getPlayableIfReady (const juce::File&, double sampleRate, bool& pending);
+    /** As getPlayable, without ever waiting: a file not checked yet is checked on the cache's own
+        thread, and this returns null meanwhile (pending is then set). For live playback, whose
+        graph is built on a thread that requests wait for; it is built again once
+        getNumFinished() moves. */
+    std::shared_ptr<const PlayableAudio> getPlayableIfReady (const juce::File&, bool& pending);
 
-    /** Counts the files made ready on the cache's own thread. */
+    /** Counts the checks finished on the cache's own thread. */
     int getNumFinished() const noexcept     { return numFinished.load(); }
 
-    /** Where the proxy of the file at the rate lives (made or not). */
-    juce::File getProxyFile (const juce::File&, double sampleRate) const;
+    /** The proxy of the recipe: the same one for every request of the same recipe, started on the
+        cache's threads the first time. Its `proxy` says when the file is there. */
+    std::shared_ptr<const PlayableAudio> getStretchedProxy (const StretchRecipe&);
+
+    /** Where the proxy of the recipe lives (made or not). */
+    juce::File getProxyFile (const StretchRecipe&) const;
 
 private:
-    struct Entry
-    {
-        juce::WaitableEvent done { true };
-        std::shared_ptr<const PlayableAudio> playable;
-    };
-
-    using Key = std::pair<juce::String, double>;
+    class ProxyJob;
 
     juce::File proxyFolder;
     juce::CriticalSection lock;
-    std::map<Key, std::shared_ptr<Entry>> entries;
-    juce::ThreadPool maker { 1 };
+    std::map<juce::String, std::weak_ptr<const PlayableAudio>> entries;     // by file identity
+    std::set<juce::String> checking;                                        // by file identity
+    juce::ThreadPool checker { 1 };
     std::atomic<int> numFinished { 0 };
 
+    struct Proxy
+    {
+        std::shared_ptr<StretchedProxy> making;
+        std::shared_ptr<const PlayableAudio> playable;
+    };
+
+    std::map<juce::String, Proxy> proxies;      // by recipe
+    juce::ThreadPool proxyMakers;
+
     static int nextCacheNumber();
-    std::shared_ptr<Entry> findOrAdd (const Key&, bool& added);
-    std::shared_ptr<const PlayableAudio> makePlayable (const juce::File&, double sampleRate);
-    static std::shared_ptr<const PlayableAudio> describe (const juce::File& played, const juce::File& source, bool isProxy);
+    std::shared_ptr<const PlayableAudio> describe (const juce::File&, const AudioFileVerdict&);
 };
 
 } // namespace daw

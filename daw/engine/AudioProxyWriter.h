@@ -2,16 +2,36 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <atomic>
+
 namespace daw
 {
 
-/** Writes a playable copy of an audio file: decoded, converted to the given sample rate, at most
-    two channels, as a 32-bit float WAV. The copy is written in pieces, so memory stays small
-    whatever the length, under a temporary name that becomes the target's only when complete.
-    Returns false (leaving nothing behind) when the source cannot be read or the disk refuses. */
-bool writeAudioProxy (juce::AudioFormatReader& source, const juce::File& target, double sampleRate);
+/** Writes a proxy file: a 32-bit float WAV at a given rate, written a piece at a time (so memory
+    stays small whatever the length) under a temporary name beside the target, which becomes the
+    target's name only once the file is complete. A writer destroyed before complete() (stopped
+    early, or after the disk refused a write) leaves nothing behind. */
+class ProxyFileWriter
+{
+public:
+    ProxyFileWriter (const juce::File& target, double sampleRate, int numChannels);
+    ~ProxyFileWriter();
 
-/** Frames a conversion of numSourceFrames frames from one rate to another produces. */
-juce::int64 convertedLength (juce::int64 numSourceFrames, double sourceRate, double destRate);
+    /** False when the partial file could not be created. */
+    bool isOpen() const noexcept          { return writer != nullptr; }
+
+    /** Appends the buffer's first numFrames frames; false once any write has failed. */
+    bool write (const juce::AudioBuffer<float>&, int numFrames);
+
+    /** Finishes the file and gives it the target's name; false (leaving nothing) when any write
+        failed or the rename did. */
+    bool complete();
+
+private:
+    const juce::File target, partial;
+    std::atomic<bool> streamFailed { false };   // set by the file stream at its first failed write
+    std::unique_ptr<juce::AudioFormatWriter> writer;
+    bool failed = false, completed = false;
+};
 
 } // namespace daw

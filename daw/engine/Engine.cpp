@@ -19,8 +19,7 @@ Engine::Engine (const juce::String& appName,
 {
     // Files from anywhere are read only through decoders made for that (see SndfileAudioFormat).
     registerSafeAudioFormats (*audioFormatManager);
-    audioFileCache = std::make_unique<AudioFileCache> (*audioFormatManager,
-                                                       temporaryFileManager->getTempDirectory());
+    audioFileCache = std::make_unique<AudioFileCache> (temporaryFileManager->getTempDirectory());
     recordingThumbnailManager = std::make_unique<RecordingThumbnailManager> (*audioFormatManager);
     pluginManager = std::make_unique<PluginManager> (*this);
     deviceManager = std::make_unique<DeviceManager> (*propertyStorage);

@@ -165,6 +165,41 @@ int RenderGraph::getNumStreamUnderruns() const noexcept
     return total;
 }
 
+void RenderGraph::cueJumpTo (double editTime)
+{
+    if (! streaming)
+        return;
+
+    const auto sample = toSamples (editTime, options.sampleRate);
+
+    for (auto& node : nodes)
+        for (auto& clip : node.clips)
+            if (clip.audio != nullptr)
+                clip.audio->cueJumpTo (sample - toSamples (clip.start, options.sampleRate));
+}
+
+bool RenderGraph::isReadyToJumpTo (double editTime) const noexcept
+{
+    const auto sample = toSamples (editTime, options.sampleRate);
+
+    for (auto& node : nodes)
+        for (auto& clip : node.clips)
+            if (clip.audio != nullptr && ! clip.audio->isReadyToJumpTo (sample - toSamples (clip.start, options.sampleRate)))
+                return false;
+
+    return true;
+}
+
+bool RenderGraph::isWaitingForProxies() const noexcept
+{
+    for (auto& node : nodes)
+        for (auto& clip : node.clips)
+            if (clip.audio != nullptr && clip.audio->isWaitingForProxy())
+                return true;
+
+    return false;
+}
+
 void RenderGraph::mixWaveClip (const ClipSource& clip, juce::AudioBuffer<float>& dest, double editTime, int numSamples) noexcept
 {
     const auto sampleRate = options.sampleRate;

@@ -119,6 +119,16 @@ public:
     /** Blocks in which a streamed clip found its audio not read yet (played as silence). */
     int getNumStreamUnderruns() const noexcept;
 
+    /** While streaming (message thread): has the clips that play at the edit time read from
+        there, ahead of a jump of the play head there. */
+    void cueJumpTo (double editTime);
+    /** Whether every clip would play at once after a jump to the edit time. */
+    bool isReadyToJumpTo (double editTime) const noexcept;
+
+    /** True while a clip's time-stretched proxy is still being made: renders wait for it (live
+        playback plays the clip silent until it is there). */
+    bool isWaitingForProxies() const noexcept;
+
     /** Audio or render thread. Blocks longer than the prepared size are done in parts. */
     void process (const RenderBlock&) noexcept;
 

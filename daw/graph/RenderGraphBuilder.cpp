@@ -5,6 +5,7 @@
 #include "daw/model/EditUtilities.h"
 #include "daw/model/MidiClip.h"
 #include "daw/model/WaveAudioClip.h"
+#include "daw/model/ClipStretching.h"
 #include "daw/engine/Engine.h"
 #include "daw/engine/AudioFileCache.h"
 #include "daw/plugins/AuxReturnPlugin.h"
@@ -55,8 +56,9 @@ namespace
         return fade;
     }
 
-    /** The clip's sound from disk, its loop, gain, pan and fades; false when its file cannot be
-        played, or (live playback) is not ready to play yet, which marks the graph as waiting. */
+    /** The clip's sound from disk (its file, or the time-stretched proxy of it), its loop, gain,
+        pan and fades; false when its file cannot be played, or (live playback) has not been
+        checked yet, which marks the graph as waiting. */
     bool addWaveClipSource (RenderGraph::ClipSource& source, AudioClipBase& wave, Edit& edit,
                             const RenderGraphOptions& options, RenderGraph& graph)
     {
@@ -66,12 +68,12 @@ namespace
 
         if (options.waitForAudioFiles)
         {
-            playable = cache.getPlayable (wave.getSourceFile(), sampleRate);
+            playable = cache.getPlayable (wave.getSourceFile());
         }
         else
         {
             bool pending = false;
-            playable = cache.getPlayableIfReady (wave.getSourceFile(), sampleRate, pending);
+            playable = cache.getPlayableIfReady (wave.getSourceFile(), pending);
             graph.waitingForAudioFiles = graph.waitingForAudioFiles || pending;
         }
 
@@ -79,15 +81,16 @@ namespace
             return false;
 
         ClipTiming timing;
-        timing.length = toFrames (source.end, sampleRate) - toFrames (source.start, sampleRate);
-        timing.offset = toFrames (source.offset, sampleRate);
 
-        const auto loop = wave.getLoopRange();
-
-        if (loop.getLength() > 0)
+        if (const auto recipe = makeStretchRecipe (wave, *playable, sampleRate))
         {
-            timing.loopStart = toFrames (loop.getStart(), sampleRate);
-            timing.loopLength = juce::jmax ((juce::int64) 1, toFrames (loop.getLength(), sampleRate));
+            // The proxy holds the clip from its first frame to its last.
+            playable = cache.getStretchedProxy (*recipe);
+            timing.length = recipe->outputLength;
+        }
+        else
+        {
+            timing = makeClipTiming (wave, *playable, sampleRate);
         }
 
         const auto channels = ! wave.isRightChannelActive() ? ClipAudioStream::Channels::leftOnly

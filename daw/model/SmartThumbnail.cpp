@@ -8,6 +8,8 @@ namespace daw
 namespace
 {
     constexpr int samplesPerThumbnailSample = 512;
+    /** How often a thumbnail looks for its file while the file is not there. */
+    constexpr int lookForFileMs = 250;
 
     /** Another file at the same path (or the same file edited) is another waveform. */
     juce::int64 hashOf (const juce::File& file)
@@ -36,16 +38,38 @@ void SmartThumbnail::setNewFile (const AudioFile& audioFile)
         return;
 
     file = audioFile.getFile();
+    readFile();
+}
+
+void SmartThumbnail::readFile()
+{
+    outOfDate = ! file.existsAsFile();
+
+    if (outOfDate)
+    {
+        thumbnail.clear();
+        startTimer (lookForFileMs);
+        return;
+    }
+
+    stopTimer();
 
     // Only a file that passed its first read (in the checker's child) is read for its waveform,
     // by the engine's own reader of it (opened here from its header, with the length the check
     // found), on the thumbnail cache's thread.
-    auto reader = audioFile.isValid() ? createAudioFileReader (file) : nullptr;
-
-    if (reader != nullptr)
+    if (auto reader = createAudioFileReader (file))
         thumbnail.setReader (reader.release(), hashOf (file));
     else
         thumbnail.clear();
+}
+
+void SmartThumbnail::timerCallback()
+{
+    if (file.existsAsFile())
+    {
+        readFile();
+        component.repaint();
+    }
 }
 
 void SmartThumbnail::drawChannel (juce::Graphics& g, juce::Rectangle<int> area, TimeRange range, int channel, float gain)

@@ -13,8 +13,11 @@ class Engine;
 class Edit;
 
 /** The waveform of an audio file for drawing, read on the shared thumbnail cache's thread (never
-    the message thread); repaints its component as the data arrive. Message thread only. */
-class SmartThumbnail : private juce::ChangeListener
+    the message thread); repaints its component as the data arrive. A file that is not there yet
+    (a proxy still being made) leaves the thumbnail out of date until it appears; it is then read
+    and drawn. Message thread only. */
+class SmartThumbnail : private juce::ChangeListener,
+                       private juce::Timer
 {
 public:
     SmartThumbnail (Engine&, const AudioFile&, juce::Component& componentToRepaint, Edit*);
@@ -23,7 +26,8 @@ public:
     void setNewFile (const AudioFile&);
 
     bool isFullyLoaded() const                { return thumbnail.isFullyLoaded(); }
-    bool isOutOfDate() const                  { return false; }
+    /** True while its file is not there (a proxy not made yet). */
+    bool isOutOfDate() const                  { return outOfDate; }
     int getNumChannels() const                { return thumbnail.getNumChannels(); }
     double getTotalLength() const             { return thumbnail.getTotalLength(); }
 
@@ -36,8 +40,11 @@ private:
     juce::SharedResourcePointer<SharedThumbnailCache> sharedCache;
     juce::AudioThumbnail thumbnail;
     juce::File file;
+    bool outOfDate = false;
 
     void changeListenerCallback (juce::ChangeBroadcaster*) override   { component.repaint(); }
+    void timerCallback() override;
+    void readFile();
 };
 
 } // namespace daw

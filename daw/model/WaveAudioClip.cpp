@@ -1,6 +1,8 @@
 #include "daw/model/WaveAudioClip.h"
+#include "daw/model/ClipStretching.h"
 #include "daw/model/ClipTrack.h"
 #include "daw/model/Edit.h"
+#include "daw/engine/AudioFileCache.h"
 
 namespace daw
 {
@@ -93,6 +95,57 @@ juce::ValueTree AudioClipBase::getLoopInfoState() const
     }
 
     return loopInfo;
+}
+
+double AudioClipBase::getPlaybackSpeed() const
+{
+    const auto speed = getSpeedRatio();
+    return std::isfinite (speed) && speed > 0.0 ? juce::jlimit (0.01, 100.0, speed) : 1.0;
+}
+
+double AudioClipBase::getPitchChangeSemitones() const
+{
+    const auto semitones = (double) state.getProperty ("transpose", 0.0) + (double) state.getProperty ("pitchChange", 0.0);
+    return std::isfinite (semitones) ? juce::jlimit (-48.0, 48.0, semitones) : 0.0;
+}
+
+double AudioClipBase::getSourceBpm (double sourceSeconds) const
+{
+    const auto loopInfo = state.getChildWithName ("LOOPINFO");
+    const auto bpm = (double) loopInfo.getProperty ("bpm", 0.0);
+
+    if (std::isfinite (bpm) && bpm > 0.0)
+        return bpm;
+
+    const auto beats = (double) loopInfo.getProperty ("numBeats", 0.0);
+
+    if (std::isfinite (beats) && beats > 0.0 && sourceSeconds > 0.0)
+        return beats * 60.0 / sourceSeconds;
+
+    return 0.0;
+}
+
+bool AudioClipBase::followsTempo() const
+{
+    if (! getAutoTempo())
+        return false;
+
+    const auto loopInfo = state.getChildWithName ("LOOPINFO");
+    return (double) loopInfo.getProperty ("bpm", 0.0) > 0.0 || (double) loopInfo.getProperty ("numBeats", 0.0) > 0.0;
+}
+
+bool AudioClipBase::usesTimeStretchedProxy() const
+{
+    return getPitchChangeSemitones() != 0.0 || getIsReversed() || followsTempo();
+}
+
+AudioFile AudioClipBase::getPlaybackFile() const
+{
+    if (usesTimeStretchedProxy())
+        if (auto proxy = getStretchedProxy (*this))
+            return AudioFile (edit.engine, proxy->file);
+
+    return getAudioFile();
 }
 
 float AudioClipBase::getGainDB() const   { return juce::jlimit (-100.0f, 24.0f, (float) state.getProperty ("gain", 0.0f)); }

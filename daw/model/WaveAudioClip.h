@@ -21,13 +21,29 @@ public:
     void setUsesProxy (bool canUseProxy)   { state.setProperty ("proxyAllowed", canUseProxy, nullptr); }
     bool canUseProxy() const               { return state.getProperty ("proxyAllowed", true); }
 
-    /** Clips here always play their source file: no takes, no time-stretched proxies. */
+    /** Clips here always play their source file (no takes): as it is, or through a proxy. */
     bool usesSourceFile() const            { return true; }
     bool hasAnyTakes() const               { return false; }
     bool isShowingTakes() const            { return state.getProperty ("showingTakes", false); }
-    bool usesTimeStretchedProxy() const    { return false; }
-    AudioFile getPlaybackFile() const      { return getAudioFile(); }
     juce::File getOriginalFile() const     { return getSourceFile(); }
+
+    /** True when the clip plays a time-stretched proxy of its file: it changes its pitch
+        ("transpose" and "pitchChange"), follows the edit's tempo ("autoTempo", with the source's
+        tempo in its loop information) or plays backwards ("isReversed"). */
+    bool usesTimeStretchedProxy() const;
+    /** What plays: the proxy (at the device's rate, started now if it was not; there once it is
+        made), or else the source. */
+    AudioFile getPlaybackFile() const;
+
+    /** Semitones up: "transpose" plus "pitchChange". */
+    double getPitchChangeSemitones() const;
+    bool getIsReversed() const             { return state.getProperty ("isReversed", false); }
+    bool getAutoTempo() const              { return state.getProperty ("autoTempo", false); }
+    /** The source's own tempo from the loop information: its "bpm", or else its "numBeats" over
+        the source's length; 0 when neither is known. */
+    double getSourceBpm (double sourceSeconds) const;
+    /** True when the clip follows the edit's tempo: "autoTempo" with a known source tempo. */
+    bool followsTempo() const;
 
     /** Seconds of the source file (0 when it cannot be read). */
     double getSourceLength() const         { return getAudioFile().getLength(); }
@@ -35,6 +51,9 @@ public:
     double getMaximumLength() const;
 
     double getSpeedRatio() const           { return state.getProperty ("speed", 1.0); }
+    /** The speed the clip plays its source at (a faster one sounds higher): "speed", held to
+        0.01..100 (anything else plays at 1). */
+    double getPlaybackSpeed() const;
     double getLoopLength() const           { return juce::jmax (0.0, (double) state.getProperty ("loopLength", 0.0)); }
     bool isLooping() const                 { return getLoopLength() > 0.0 || (double) state.getProperty ("loopLengthBeats", 0.0) > 0.0; }
 

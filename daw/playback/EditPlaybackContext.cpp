@@ -103,8 +103,22 @@ void EditPlaybackContext::releaseRenderer()
 
 void EditPlaybackContext::ensureRendererCuedFor (double playStart)
 {
-    if (publishedRenderer != nullptr && ! publishedRenderer->isCuedFor (transport, playStart))
+    // A renderer of an older state of the edit would play without what changed since (an audio
+    // clip just inserted, say) until the timer rebuilds it.
+    if (publishedRenderer != nullptr && (edit.getChangeCount() != rendererChangeCount || ! publishedRenderer->isCuedFor (transport, playStart)))
         allocateRenderer (true);
+}
+
+void EditPlaybackContext::prepareToJumpTo (double editTime)
+{
+    if (publishedRenderer == nullptr)
+        return;
+
+    publishedRenderer->cueJumpTo (editTime);
+
+    for (const auto giveUpAt = juce::Time::getMillisecondCounter() + (juce::uint32) maxJumpWaitMs;
+         ! publishedRenderer->isReadyToJumpTo (editTime) && juce::Time::getMillisecondCounter() < giveUpAt;)
+        juce::Thread::sleep (1);
 }
 
 bool EditPlaybackContext::isRendererAllocated() const

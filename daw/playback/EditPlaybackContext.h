@@ -64,6 +64,10 @@ public:
     /** Rebuilds the renderer when its wave clips are not read ahead for playing from playStart
         (negative: for playing on as now). Message thread. */
     void ensureRendererCuedFor (double playStart);
+    /** Message thread, while playing, before the play head jumps to the edit time: has the wave
+        clips read from there and waits (a few milliseconds at most) until they have, so that the
+        jump is heard at once. */
+    void prepareToJumpTo (double editTime);
     /** Read-ahead misses of the current renderer's wave clips (see EditRenderer). */
     int getNumStreamUnderruns() const                       { return publishedRenderer != nullptr ? publishedRenderer->getNumStreamUnderruns() : 0; }
 
@@ -92,6 +96,8 @@ public:
     void released() override;
 
     static constexpr int maxWaveInputs = 64;
+    /** How long a jump waits for wave clips to be read from its new position. */
+    static constexpr int maxJumpWaitMs = 40;
     static constexpr double nominalSampleRate = 44100.0;
 
 private:

@@ -42,6 +42,12 @@ public:
 
     /** Blocks in which a wave clip's audio had not been read from disk in time (played as silence). */
     virtual int getNumStreamUnderruns() const noexcept   { return 0; }
+
+    /** Message thread, while playing: the play head is about to jump to the edit time; wave
+        clips read from there ahead of it. */
+    virtual void cueJumpTo (double editTime)              { juce::ignoreUnused (editTime); }
+    /** Whether wave clips would play at once from the edit time. */
+    virtual bool isReadyToJumpTo (double editTime) const { juce::ignoreUnused (editTime); return true; }
 };
 
 /** Builds the renderer of an edit's current state (message thread). */

@@ -58,6 +58,17 @@ void GraphEditRenderer::prepareToPlay (double newSampleRate, int maxBlockSize)
     expectedNextSample = -1;
 }
 
+void GraphEditRenderer::cueJumpTo (double editTime)
+{
+    if (graph != nullptr)
+        graph->cueJumpTo (editTime);
+}
+
+bool GraphEditRenderer::isReadyToJumpTo (double editTime) const
+{
+    return graph == nullptr || graph->isReadyToJumpTo (editTime);
+}
+
 bool GraphEditRenderer::isWaitingForReadyAudioFiles() const
 {
     return graph != nullptr && graph->waitingForAudioFiles

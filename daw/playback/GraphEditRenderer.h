@@ -23,6 +23,8 @@ public:
                        double liveMidiTime = -1.0) noexcept override;
     int getNumStreamUnderruns() const noexcept override;
     bool isCuedFor (const TransportControl&, double playStart) const override;
+    void cueJumpTo (double editTime) override;
+    bool isReadyToJumpTo (double editTime) const override;
     bool isWaitingForReadyAudioFiles() const override;
 
 private:

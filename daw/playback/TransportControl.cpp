@@ -436,7 +436,13 @@ void TransportControl::valueTreePropertyChanged (juce::ValueTree& tree, const ju
             setPositionQuietly (t);
 
         if (playbackContext != nullptr)
+        {
+            // Audio clips are read from there before the play head goes, so the jump is heard at once.
+            if (playing)
+                playbackContext->prepareToJumpTo (t);
+
             playbackContext->getPlayHead().setPosition (playbackContext->secondsToSamples (t));
+        }
     }
     else if (property == loopingId)
     {

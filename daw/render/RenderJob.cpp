@@ -150,6 +150,19 @@ juce::ThreadPoolJob::JobStatus RenderJob::runJob()
     if (finished)
         return jobHasFinished;
 
+    // Clips that play time-stretched proxies are rendered once their proxies are made; the job
+    // can still be stopped meanwhile.
+    if (graph->isWaitingForProxies())
+    {
+        juce::Thread::sleep (20);
+
+        if (! shouldExit())
+            return jobNeedsRunningAgain;
+
+        fail ("stopped");
+        return jobHasFinished;
+    }
+
     if (writer == nullptr && ! openWriter())
         return jobHasFinished;
 

@@ -15,7 +15,7 @@ import zmq
 from midi_files import midi_file
 from notification_wait import await_notification
 from output_capture import OutputCapture, rms, strongest_frequency
-from wav_files import read_wav, read_wav_channels, sine_wav
+from wav_files import mono_wav, read_wav, read_wav_channels, sine_wav
 
 OK = '{"result": "ok"}'
 BOUNCE_FAILED = '{"result": "error", "error":"bounceFailed"}'
@@ -205,6 +205,96 @@ def test_a_bounce_of_an_audio_clip_covers_the_song_plus_four_seconds(jack_engine
     assert len(signal) == (1 + 2 + 4) * RATE
     assert rms(signal[: int(0.95 * rate)]) < 1e-4
     assert strongest_frequency(signal[int(1.2 * rate):int(2.8 * rate)], rate, 900, 1100) == pytest.approx(1000, rel=0.002)
+
+
+def insert_clip_state(engine, xml, pos, length, track="a0"):
+    reply = engine.request(json.dumps({"cmd": "insertSongClip", "track": track, "pos": pos, "length": length,
+                                       "clip": xml}))
+    assert reply == OK
+
+
+def bounce_song(engine, folder, name):
+    path = os.path.join(folder, name)
+    reply = engine.request_socket()
+    reply.setsockopt(zmq.RCVTIMEO, 300000)
+    reply.send(bounce_request(path).encode())
+    assert reply.recv().decode() == OK
+    reply.close()
+    return read_wav(path)[2]
+
+
+def sounding_seconds(signal, threshold):
+    loud = np.nonzero(np.abs(signal) > threshold)[0]
+    return (loud[-1] - loud[0]) / RATE if len(loud) else 0.0
+
+
+def burst_onsets(signal, threshold, quiet_s):
+    """Times at which the signal rises above the threshold after at least quiet_s below it."""
+    loud = np.nonzero(np.abs(signal) > threshold)[0]
+    if len(loud) == 0:
+        return []
+    starts = [loud[0]] + [b for a, b in zip(loud[:-1], loud[1:]) if b - a > quiet_s * RATE]
+    return [s / RATE for s in starts]
+
+
+@pytest.mark.parametrize("attributes, expected_hz", [
+    ("transpose='12'", 660.0),
+    ("transpose='-12'", 165.0),
+    ("pitchChange='7'", 330.0 * 2 ** (7 / 12)),
+])
+def test_a_transposed_clip_sounds_at_its_new_pitch_for_its_own_length(jack_engine, folder, home, attributes, expected_hz):
+    source = os.path.join(home, "sine330.wav")
+    sine_wav(source, 330.0, 2.0)
+    # The track's reverb off, so that the clip ends where it ends.
+    assert jack_engine.request(json.dumps({"cmd": "updateSongTrack", "track": "a0", "reverb": {"wet": 0}})) == OK
+    insert_clip_state(jack_engine, f"<AUDIOCLIP source='{source}' {attributes}/>", 1.0, 2.0)
+
+    signal = bounce_song(jack_engine, folder, "transposed.wav")
+    assert len(signal) == (1 + 2 + 4) * RATE
+    assert strongest_frequency(signal[int(1.3 * RATE):int(2.7 * RATE)], RATE, 100, 1000) == pytest.approx(expected_hz, rel=0.003)
+    assert sounding_seconds(signal, 0.05) == pytest.approx(2.0, abs=0.15)
+    assert rms(signal[:int(0.95 * RATE)]) < 1e-4
+
+
+@pytest.mark.parametrize("song_bpm, attributes, loop_info, expected_period", [
+    (90, "autoTempo='1' loopStartBeats='0' loopLengthBeats='4'", "<LOOPINFO bpm='120'/>", 2.0 * 4 / 3),
+    (120, "autoTempo='1' loopStartBeats='0' loopLengthBeats='4'", "<LOOPINFO bpm='120'/>", 2.0),
+    (90, "loopStart='0' loopLength='2'", "<LOOPINFO bpm='120'/>", 2.0),
+])
+def test_a_tempo_following_loop_lasts_its_beats_at_the_songs_tempo(jack_engine, folder, home, song_bpm, attributes,
+                                                                   loop_info, expected_period):
+    # Four beats at 120 bpm: a short burst on the first, then quiet.
+    t = np.arange(2 * RATE) / RATE
+    source = os.path.join(home, "loop120.wav")
+    mono_wav(source, np.where(t < 0.05, 0.5 * np.sin(2 * np.pi * 1000 * t), 0.0))
+    assert jack_engine.request(json.dumps({
+        "cmd": "setSongTempo",
+        "xml": f'<TEMPOSEQUENCE><TEMPO startBeat="0" bpm="{song_bpm}" curve="1"/></TEMPOSEQUENCE>'})) == OK
+    insert_clip_state(jack_engine, f"<AUDIOCLIP source='{source}' {attributes}>{loop_info}</AUDIOCLIP>", 1.0, 9.0)
+
+    onsets = burst_onsets(bounce_song(jack_engine, folder, "loop.wav"), 0.05, 0.3)
+    assert len(onsets) >= 3
+    assert onsets[0] == pytest.approx(1.0, abs=0.01)
+    assert np.diff(onsets) == pytest.approx(expected_period, abs=0.01)
+
+
+@pytest.mark.parametrize("attributes", ["isReversed='1'", "isReversed='1' transpose='5'"])
+def test_a_reversed_clips_envelope_is_mirrored(jack_engine, folder, home, attributes):
+    # A tone swelling from nothing over a second and a half, then stopping short.
+    t = np.arange(2 * RATE) / RATE
+    source = os.path.join(home, "swell.wav")
+    mono_wav(source, np.minimum(1.0, t / 1.5) * 0.5 * np.sin(2 * np.pi * 440 * t))
+
+    insert_clip_state(jack_engine, f"<AUDIOCLIP source='{source}'/>", 1.0, 2.0)
+    forwards = bounce_song(jack_engine, folder, "forwards.wav")[RATE:3 * RATE]
+    insert_clip_state(jack_engine, f"<AUDIOCLIP source='{source}' {attributes}/>", 1.0, 2.0)
+    backwards = bounce_song(jack_engine, folder, "backwards.wav")[RATE:3 * RATE]
+
+    window = RATE // 10
+    level = lambda s: np.array([rms(s[i:i + window]) for i in range(0, len(s), window)])
+    expected, heard = level(forwards)[::-1], level(backwards)
+    assert heard[1:-1] == pytest.approx(expected[1:-1], abs=0.1 * expected.max() + 0.01)
+    assert heard[1] > 5 * heard[-2]
 
 
 def test_progress_rises_and_ends_with_one_and_finished_while_requests_are_answered(jack_engine, folder):

@@ -128,13 +128,14 @@ def test_real_audio_files_are_still_taken(engine):
         assert send(engine, cmd="insertListenerClip", audioFile=path) == OK, path
 
 
-def test_a_compressed_song_clip_plays_once_its_proxy_is_made(jack_engine, capture):
-    # An Ogg Vorbis bell of about a second and a half: played from a proxy that "songPlay" does not
-    # wait for; the song takes the clip in as soon as the proxy is there.
+def test_a_compressed_song_clip_plays_straight_from_its_file(jack_engine, capture):
+    # An Ogg Vorbis bell of about a second and a half at 44.1 kHz on a 48 kHz device: checked when
+    # inserted, then decoded and converted as it plays, so "songPlay" waits for nothing and the
+    # bell is heard from the start.
     assert send(jack_engine, cmd="insertSongClip", track="a0", audioFile="/usr/share/sounds/freedesktop/stereo/bell.oga") == OK
     reply, took = timed(jack_engine, cmd="songPlay", start=0, end=3)
     assert reply == OK
     assert took < SERVING_WITHIN_S
     heard = capture.record(2.5)
     assert send(jack_engine, cmd="stop") == OK
-    assert rms(heard) > 0.01
+    assert rms(heard[:len(heard) // 5]) > 0.01

@@ -8,15 +8,19 @@ import numpy as np
 RATE = 48000  # the private JACK server's rate
 
 
-def sine_wav(path, frequency, seconds, rate=RATE):
-    """A mono 16-bit file of a sine at half scale."""
-    t = np.arange(int(seconds * rate)) / rate
-    samples = (0.5 * np.sin(2 * np.pi * frequency * t) * 32767).astype("<i2")
+def mono_wav(path, samples, rate=RATE):
+    """A mono 16-bit file of the samples (floats, clipped to -1..1)."""
     with wave.open(path, "wb") as w:
         w.setnchannels(1)
         w.setsampwidth(2)
         w.setframerate(rate)
-        w.writeframes(samples.tobytes())
+        w.writeframes((np.clip(samples, -1, 1) * 32767).astype("<i2").tobytes())
+
+
+def sine_wav(path, frequency, seconds, rate=RATE):
+    """A mono 16-bit file of a sine at half scale."""
+    t = np.arange(int(seconds * rate)) / rate
+    mono_wav(path, 0.5 * np.sin(2 * np.pi * frequency * t), rate)
 
 
 def read_wav_channels(path):

@@ -251,7 +251,7 @@ TEST_F (AudioClipFixture, BadFilesAreInvalidAndClipsOfThemStaySilent)
     {
         SCOPED_TRACE (bad.getFileName().toStdString());
         EXPECT_FALSE (AudioFile (*engine, bad).isValid());
-        EXPECT_EQ (engine->getAudioFileCache().getPlayable (bad, 48000.0), nullptr);
+        EXPECT_EQ (engine->getAudioFileCache().getPlayable (bad), nullptr);
 
         // A clip state naming such a file (as a stored edit may) plays nothing and harms nothing.
         removeAllClips();
@@ -400,37 +400,31 @@ TEST_F (AudioClipFixture, ClipStateFromTheApplicationPlaysAsItDescribes)
 }
 
 //==============================================================================
-TEST_F (AudioClipFixture, CompressedAndOtherRateFilesPlayFromOneProxyWrittenWhole)
+TEST_F (AudioClipFixture, CompressedAndOtherRateFilesPlayStraightFromTheirFileWithNothingWritten)
 {
     juce::FlacAudioFormat flac;
     const auto file = dir.getChildFile ("long.flac");
     ASSERT_TRUE (writeAudioFile (flac, file, makeCosines (2, 44100.0, 440.0, 4.0), 44100.0, 24));
 
     auto& cache = engine->getAudioFileCache();
-    auto first = cache.getPlayable (file, 48000.0);
-    ASSERT_NE (first, nullptr);
-    EXPECT_TRUE (first->isProxy);
-    EXPECT_EQ (first->file, cache.getProxyFile (file, 48000.0));
-    EXPECT_EQ (first->lengthInSamples, 4 * 48000);
-    EXPECT_TRUE (first->file.isAChildOf (engine->getTemporaryFileManager().getTempDirectory()));
-    EXPECT_EQ (first->file.getParentDirectory().findChildFiles (juce::File::findFiles, false, "*.partial").size(), 0);
+    auto playable = cache.getPlayable (file);
+    ASSERT_NE (playable, nullptr);
+    EXPECT_FALSE (playable->isProxy);
+    EXPECT_EQ (playable->file, file);
+    EXPECT_EQ (playable->sampleRate, 44100.0);
+    EXPECT_EQ (playable->lengthInSamples, 4 * 44100);
 
-    // Made once: asking again (or from another graph) gives the same.
-    EXPECT_EQ (cache.getPlayable (file, 48000.0), first);
+    // Described once: asking again (or from another graph) gives the same.
+    EXPECT_EQ (cache.getPlayable (file), playable);
 
-    // A WAV at the device rate is played as it is, not copied.
-    const auto wavFile = writeRampFile ("ramp.wav", 48000.0, 1000);
-    auto direct = cache.getPlayable (wavFile, 48000.0);
-    ASSERT_NE (direct, nullptr);
-    EXPECT_FALSE (direct->isProxy);
-    EXPECT_EQ (direct->file, wavFile);
-
-    // The proxies go with the engine that made them.
-    const auto proxy = first->file;
-    first.reset();
-    edit.reset();
-    engine.reset();
-    EXPECT_FALSE (proxy.existsAsFile());
+    // Played at 48 kHz, decoded and converted as it plays: nothing is written anywhere.
+    const auto temporary = engine->getTemporaryFileManager().getTempDirectory();
+    const auto filesBefore = temporary.findChildFiles (juce::File::findFiles, true, "*").size();
+    ASSERT_NE (insert (file, 0.0, 4.0), nullptr);
+    const auto out = renderAt (*edit, 48000.0, 0.0, 4.0);
+    EXPECT_EQ (temporary.findChildFiles (juce::File::findFiles, true, "*").size(), filesBefore);
+    EXPECT_NEAR (juce::Decibels::gainToDecibels (rms (out, 0, 2000, 190000)), juce::Decibels::gainToDecibels (0.5 / std::sqrt (2.0)), 0.05);
+    EXPECT_LE (firstSoundSample (out), 2);
 }
 
 TEST_F (AudioClipFixture, AFileCutShortWhilePlayingGoesSilentWithoutHarm)

@@ -1,10 +1,10 @@
 #include "DawTestHelpers.h"
 #include "AudioFileMaker.h"
+#include "AudioMeasure.h"
 #include "support/TestFolder.h"
 #include "daw/audiofiles/AudioFileCheck.h"
 #include "daw/audiofiles/RegularFile.h"
 #include "daw/engine/AudioFileCache.h"
-#include "daw/engine/AudioProxyWriter.h"
 #include "daw/audiofiles/AudioFileReaders.h"
 
 #include <sys/socket.h>
@@ -286,7 +286,10 @@ TEST_F (AudioFileReadingFixture, PathsThatAreNoRegularFileAreRefusedAtOnceWithou
         EXPECT_EQ (audio.getWhyInvalid(), c.why);
         EXPECT_EQ (createAudioFileReader (c.file), nullptr);
         EXPECT_EQ (createMappedReader (c.file), nullptr);
-        EXPECT_EQ (engine->getAudioFileCache().getPlayable (c.file, 48000.0), nullptr);
+        EXPECT_EQ (engine->getAudioFileCache().getPlayable (c.file), nullptr);
+        bool pending = true;
+        EXPECT_EQ (engine->getAudioFileCache().getPlayableIfReady (c.file, pending), nullptr);
+        EXPECT_FALSE (pending);
         juce::String whyNot;
         EXPECT_EQ (openRegularFile (c.file, whyNot), nullptr);
         EXPECT_EQ (whyNot, c.why);
@@ -298,7 +301,7 @@ TEST_F (AudioFileReadingFixture, PathsThatAreNoRegularFileAreRefusedAtOnceWithou
 }
 
 //==============================================================================
-TEST_F (AudioFileReadingFixture, AHeaderThatClaimsMoreThanTheFileHoldsNeverMakesABiggerProxy)
+TEST_F (AudioFileReadingFixture, AHeaderThatClaimsMoreThanTheFileHoldsPlaysWhatTheFileHolds)
 {
     juce::FlacAudioFormat flac;
     const auto tone = makeCosines (2, 44100.0, 440.0, 0.5);
@@ -318,40 +321,76 @@ TEST_F (AudioFileReadingFixture, AHeaderThatClaimsMoreThanTheFileHoldsNeverMakes
     ASSERT_TRUE (audio.isValid());
     EXPECT_EQ (audio.getLengthInSamples(), tone.getNumSamples());
 
-    auto playable = engine->getAudioFileCache().getPlayable (file, 48000.0);
+    // The clip plays the file itself, for the length its check counted.
+    auto playable = engine->getAudioFileCache().getPlayable (file);
     ASSERT_NE (playable, nullptr);
-    EXPECT_TRUE (playable->isProxy);
-    const auto expectedFrames = convertedLength (tone.getNumSamples(), 44100.0, 48000.0);
-    EXPECT_EQ (playable->lengthInSamples, expectedFrames);
-    EXPECT_LT (playable->file.getSize(), expectedFrames * 2 * 4 + 4096);
+    EXPECT_FALSE (playable->isProxy);
+    EXPECT_EQ (playable->file, file);
+    EXPECT_EQ (playable->sampleRate, 44100.0);
+    EXPECT_EQ (playable->lengthInSamples, tone.getNumSamples());
+
+    // Played at another rate, converted as it plays: the half second sounds, then silence, and
+    // nothing is written for it.
+    const auto temporary = engine->getTemporaryFileManager().getTempDirectory();
+    const auto filesBefore = temporary.findChildFiles (juce::File::findFiles, true, "*").size();
+    ASSERT_NE (track (0).insertWaveClip ("claims", file, { TimeRange::between (0.0, 0.5), 0.0 }, false), nullptr);
+
+    RenderGraphOptions options;
+    options.sampleRate = 48000.0;
+    options.usePlugins = false;
+    const auto out = renderEdit (*edit, 0.0, 1.0, options);
+    EXPECT_GT (rmsBetween (out, 0.05, 0.45, 48000.0), 0.3);
+    EXPECT_EQ (rmsBetween (out, 0.51, 1.0, 48000.0), 0.0);
+    EXPECT_EQ (temporary.findChildFiles (juce::File::findFiles, true, "*").size(), filesBefore);
 }
 
-TEST_F (AudioFileReadingFixture, LiveGraphsNeverWaitForAProxy)
+TEST_F (AudioFileReadingFixture, LiveGraphsNeverWaitForAFilesCheck)
 {
     juce::FlacAudioFormat flac;
-    const auto file = dir.getChildFile ("song.flac");
-    ASSERT_TRUE (writeAudioFile (flac, file, makeCosines (2, 44100.0, 440.0, 20.0), 44100.0, 16));
+    const auto song = dir.getChildFile ("song.flac");
+    ASSERT_TRUE (writeAudioFile (flac, song, makeCosines (2, 44100.0, 440.0, 20.0), 44100.0, 16));
+
+    // Not audio, whatever its name says: its check refuses it.
+    const auto program = dir.getChildFile ("program.wav");
+    ASSERT_TRUE (juce::File ("/bin/ls").copyFileTo (program));
+
     auto& cache = engine->getAudioFileCache();
-    const auto finishedBefore = cache.getNumFinished();
 
-    // Checked (its first read, bounded) but not converted yet: nothing to play now, the proxy
-    // made on the cache's thread.
-    ASSERT_TRUE (AudioFile (*engine, file).isValid());
-    bool pending = false;
-    const auto start = juce::Time::getMillisecondCounterHiRes();
-    EXPECT_EQ (cache.getPlayableIfReady (file, 48000.0, pending), nullptr);
-    EXPECT_TRUE (pending);
-    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 50.0);
+    for (auto& file : { song, program })
+    {
+        SCOPED_TRACE (file.getFullPathName().toStdString());
+        const auto finishedBefore = cache.getNumFinished();
 
-    const auto deadline = juce::Time::getMillisecondCounterHiRes() + 30000.0;
+        // Never checked: nothing to play now, the check run on the cache's thread.
+        bool pending = false;
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        EXPECT_EQ (cache.getPlayableIfReady (file, pending), nullptr);
+        EXPECT_TRUE (pending);
+        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 50.0);
 
-    while (cache.getNumFinished() == finishedBefore && juce::Time::getMillisecondCounterHiRes() < deadline)
-        juce::Thread::sleep (5);
+        const auto deadline = juce::Time::getMillisecondCounterHiRes() + 30000.0;
 
-    auto ready = cache.getPlayableIfReady (file, 48000.0, pending);
-    ASSERT_NE (ready, nullptr);
-    EXPECT_FALSE (pending);
-    EXPECT_EQ (ready, cache.getPlayable (file, 48000.0));
+        while (cache.getNumFinished() == finishedBefore && juce::Time::getMillisecondCounterHiRes() < deadline)
+            juce::Thread::sleep (5);
+
+        ASSERT_NE (cache.getNumFinished(), finishedBefore);
+        auto ready = cache.getPlayableIfReady (file, pending);
+        EXPECT_FALSE (pending);
+        EXPECT_EQ (ready, cache.getPlayable (file));
+
+        if (file == program)
+        {
+            EXPECT_EQ (ready, nullptr);
+            continue;
+        }
+
+        // Checked: the file itself plays, at its own rate, converted as it plays.
+        ASSERT_NE (ready, nullptr);
+        EXPECT_FALSE (ready->isProxy);
+        EXPECT_EQ (ready->file, file);
+        EXPECT_EQ (ready->sampleRate, 44100.0);
+        EXPECT_EQ (ready->lengthInSamples, 20 * 44100);
+    }
 }
 
 //==============================================================================

@@ -174,6 +174,53 @@ TEST_F (ClipViewsTest, WaveformPeaksWhereTheAudioIsLoud)
     EXPECT_TRUE (near (plain.getPixelAt (x, top + 20), fill));
 }
 
+TEST_F (ClipViewsTest, AReversedClipShowsNoWaveformUntilItsProxyIsMadeAndThenItsOwn)
+{
+    // Twenty seconds with a burst from 2 s to 4 s: reversed, the burst plays from 16 s to 18 s
+    // (transposed as well, so that its proxy takes a while).
+    const auto file = writeBurstWav (juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("burst20.wav"),
+                                     20.0, 2.0, 4.0);
+    const auto clip = "<AUDIOCLIP source='" + file.getFullPathName().toStdString() + "' isReversed='1' transpose='12'/>";
+    view->viewState.viewX2 = 30.0;
+    ASSERT_EQ (send (R"({"cmd":"insertSongClip","track":"a0","pos":0,"length":20,"clip":")" + clip + "\"}"),
+               R"({"result": "ok"})");
+    settle();
+
+    auto& track = *facade->getAudioTrack (0);
+    auto& row = rowOf (track);
+    ASSERT_EQ (row.getNumClipComponents(), 1);
+    auto* component = dynamic_cast<AudioClipComponent*> (row.getClipComponent (0));
+    ASSERT_NE (component, nullptr);
+    ASSERT_NE (component->getThumbnail(), nullptr);
+    ASSERT_TRUE (dynamic_cast<daw::WaveAudioClip&> (component->getClip()).usesTimeStretchedProxy());
+
+    const int top = rowTop (track);
+    const auto fill = clipFill (component->getClip());
+
+    const auto darkPixelsAt = [&] (const juce::Image& image, double editSeconds)
+    {
+        const int x = laneLeft() + view->viewState.secondsToX (editSeconds, laneWidth());
+        int count = 0;
+
+        for (int y = top + 3; y < top + 47; ++y)
+            if (image.getPixelAt (x, y).getBrightness() < fill.getBrightness() - 0.1f)
+                ++count;
+
+        return count;
+    };
+
+    // While its proxy is being made the clip is drawn without a waveform.
+    EXPECT_TRUE (component->getThumbnail()->isOutOfDate());
+    EXPECT_LT (darkPixelsAt (snapshot(), 4.0 + 17.0), 6);
+
+    // Then the proxy's: the burst where it plays, backwards (the clip starts at edit time 4 s).
+    ASSERT_TRUE (pumpUntil ([&] { return ! component->getThumbnail()->isOutOfDate() && component->getThumbnail()->isFullyLoaded(); }));
+    settle();
+    const auto image = snapshot();
+    EXPECT_GT (darkPixelsAt (image, 4.0 + 17.0), 25);
+    EXPECT_LT (darkPixelsAt (image, 4.0 + 3.0), 6);
+}
+
 TEST_F (ClipViewsTest, AFileNobodyHereWroteShowsItsWaveformAndAMissingOneNone)
 {
     // A sound file from a Debian package, when present on this machine.
