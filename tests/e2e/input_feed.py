@@ -98,13 +98,15 @@ def read_wav(path):
 def fed_stretch(signal, block_skips_allowed=False):
     """Checks that the recorded signal is an unbroken stretch of the feed and returns the feed
     frame (modulo PERIOD) it starts with and the number of fed frames missing inside it. Where
-    the JACK server reported an xrun, a cycle the engine was not given can be missing: with
-    block_skips_allowed, jumps forward by whole JACK cycles are accepted (but nothing else: no
-    repeated, altered or partly lost frames)."""
+    the JACK server reported an xrun, whole JACK cycles can be out of step: one the engine was not
+    given is missing, and one the feed did not write in time reaches the engine as the feed's
+    previous cycle again. With block_skips_allowed, jumps forward or back by whole cycles are
+    accepted (but nothing else: no altered or partly lost frames), and a repeated cycle counts as
+    frames missing less than none."""
     assert len(signal) > 0
     counter = np.round((signal + 0.5) * PERIOD).astype(np.int64)
     assert np.all(np.abs((counter / PERIOD - 0.5) - signal) <= 1.0 / (1 << 22)), "the take holds values the feed never had"
-    steps = np.diff(counter) % PERIOD
+    steps = (np.diff(counter) + PERIOD // 2) % PERIOD - PERIOD // 2
     breaks = np.nonzero(steps != 1)[0]
     if block_skips_allowed:
         breaks = [b for b in breaks if (steps[b] - 1) % 512 != 0]
