@@ -37,3 +37,25 @@ PluginListDialogContent::PluginListDialogContent (daw::Engine& engine)
     setNumberOfThreadsForScanning (1);
     setSize (800, 600);
 }
+
+void PluginListDialogContent::changeListenerCallback (juce::ChangeBroadcaster*)
+{
+    if (! isScanning())
+        showTheListAsItIs();
+    else if (! isTimerRunning())
+        startTimer (500);
+}
+
+void PluginListDialogContent::timerCallback()
+{
+    showTheListAsItIs();
+}
+
+void PluginListDialogContent::showTheListAsItIs()
+{
+    stopTimer();
+    auto& table = getTableListBox();
+    table.getHeader().reSortTable();
+    table.updateContent();
+    table.repaint();
+}

@@ -20,10 +20,18 @@ struct PluginListSettingsHolder
 };
 
 /** The content of the plugin list dialog: JUCE's list on the engine's known plugins, with its
-    scanner, 800 x 600. Scans run on a thread of their own, off the message thread. */
+    scanner, 800 x 600. Scans run on a thread of their own, off the message thread; while one
+    runs, the table follows the list twice a second rather than at each plugin found (sorting the
+    list and laying the table out again each time kept the message thread busy). */
 class PluginListDialogContent : private PluginListSettingsHolder,
-                                public juce::PluginListComponent
+                                public juce::PluginListComponent,
+                                private juce::Timer
 {
 public:
     explicit PluginListDialogContent (daw::Engine&);
+
+private:
+    void changeListenerCallback (juce::ChangeBroadcaster*) override;
+    void timerCallback() override;
+    void showTheListAsItIs();
 };

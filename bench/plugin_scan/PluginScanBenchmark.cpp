@@ -7,11 +7,14 @@
 //    times until it runs, while the plugin list dialog scans the folder and while nothing does, for
 //    as long; p50 and p99 of each, and the ratio of the p99s (goal: at most 2).
 //
-// Needs an X display (the dialog's progress window): run under xvfb-run.
+// Runs as a user runs the engine: the engine's audio device is open throughout, on a private JACK
+// dummy server, and the dialog's windows are on a private X server (both started here). Needs a
+// private /dev/shm for JACK: unshare -n -m sh -c 'mount -t tmpfs tmpfs /dev/shm && ...'.
 //
 //   plugin_scan_bench [--runs N] [--folder LV2-FOLDER]
 
 #include "Percentile.h"
+#include "PrivateServers.h"
 #include "SideBySide.h"
 
 #include "app/views/PluginListDialog.h"
@@ -170,8 +173,10 @@ namespace
                 set ([] (void*, void*) { return 0; });
     }
 
-    void append (std::vector<double>& to, const std::vector<double>& from)   { to.insert (to.end(), from.begin(), from.end()); }
-}
+    void append (std::vector<double>& to, const std::vector<double>& from)   { to.insert (to.end(), from.begin(), from.end()); }}
+
+/** Both measurements, with the engine's device open; the exit code. */
+static int measure (daw::Engine&, const juce::File& folder, int runs);
 
 int main (int argc, char** argv)
 {
@@ -192,7 +197,36 @@ int main (int argc, char** argv)
         return 1;
     }
 
-    juce::ScopedJuceInitialiser_GUI juceInitialiser;
+    auto xvfb = startXvfb();
+    auto jackd = startJack ("plugin-scan");
+    int result = 0;
+
+    {
+        juce::ScopedJuceInitialiser_GUI juceInitialiser;
+        ignoreXErrors();
+        daw::Engine engine ("PluginScanBenchmark");
+
+        if (const auto error = engine.getDeviceManager().deviceManager.openDefaultDevices (4, 2); error.isNotEmpty())
+        {
+            std::fprintf (stderr, "The audio device could not be opened: %s\n", error.toRawUTF8());
+            result = 1;
+        }
+        else
+        {
+            result = measure (engine, folder, runs);
+        }
+    }
+
+    terminate (jackd);
+    terminate (xvfb);
+    return result;
+}
+
+static int measure (daw::Engine& engine, const juce::File& folder, int runs)
+{
+    auto* device = engine.getDeviceManager().deviceManager.getCurrentAudioDevice();
+    std::printf ("Audio device open: %s, %.0f Hz, %d frames\n", device->getName().toRawUTF8(),
+                 device->getCurrentSampleRate(), device->getCurrentBufferSizeSamples());
 
     // 1. Scan time.
     int numPlugins = 0;
@@ -207,8 +241,6 @@ int main (int argc, char** argv)
     std::printf ("  ratio engine's scan / baseline: %.2f\n", scanMs / baselineMs);
 
     // 2. The message thread during the dialog's scan, against idle for as long.
-    ignoreXErrors();
-    daw::Engine engine ("PluginScanBenchmark");
     MessageThreadProbe probe;
     std::vector<double> idle, scanning;
 

@@ -24,11 +24,20 @@ PluginManager::PluginManager (Engine& e) : engine (e)
     // A plugin that crashes or hangs while it is looked at takes only the scanner's process down.
     knownPluginList.setCustomScanner (std::make_unique<OutOfProcessPluginScanner>());
     knownPluginList.addChangeListener (this);
+
+    knownPluginListSaver = std::make_unique<BackgroundXmlSaver> ("known plugin list saver",
+        [this] (const juce::XmlElement& xml) { return engine.getPropertyStorage().setXmlPropertyItem (knownPluginListKey, xml); },
+        "The list of known plugins could not be saved");
 }
 
 PluginManager::~PluginManager()
 {
     knownPluginList.removeChangeListener (this);
+
+    if (isTimerRunning())
+        saveKnownPluginList();
+
+    knownPluginListSaver.reset();
 }
 
 namespace
@@ -75,12 +84,23 @@ void PluginManager::restoreKnownPluginList()
 
 void PluginManager::changeListenerCallback (juce::ChangeBroadcaster*)
 {
+    if (! isTimerRunning())
+        startTimer (500);
+}
+
+void PluginManager::timerCallback()
+{
+    saveKnownPluginList();
+}
+
+void PluginManager::saveKnownPluginList()
+{
+    stopTimer();
+
     if (auto xml = knownPluginList.createXml())
     {
         xml->setAttribute (lv2DescriptionsAttribute, currentLv2Descriptions);
-
-        if (! engine.getPropertyStorage().setXmlPropertyItem (knownPluginListKey, *xml))
-            juce::Logger::writeToLog ("The list of known plugins could not be saved");
+        knownPluginListSaver->save (std::move (xml));
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "daw/Plugin.h"
+#include "daw/engine/BackgroundXmlSaver.h"
 #include "daw/engine/ScratchFolder.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -15,7 +16,8 @@ class Engine;
 
 /** Knows how to build each plugin type by its type name ("volume", "reverb", "sfsynth", ...), and
     which external plugins are installed. Message thread. */
-class PluginManager : private juce::ChangeListener
+class PluginManager : private juce::ChangeListener,
+                      private juce::Timer
 {
 public:
     using Factory = std::function<Plugin::Ptr (const PluginCreationInfo&)>;
@@ -48,7 +50,10 @@ public:
     juce::KnownPluginList knownPluginList;
 
     /** Reads the known-plugin list (and the plugins a scan refused) from the engine's property
-        storage, then keeps the storage up to date with every change of the list. */
+        storage, then keeps the storage up to date with the changes of the list. A scan changes
+        the list once or twice a plugin: the changes of half a second are saved together, and
+        the file is written on a thread of its own (each write waits for the disk), so that the
+        message thread stays free; what waits is saved when the manager goes. */
     void restoreKnownPluginList();
 
     /** The property-storage item the known-plugin list is kept in. */
@@ -56,8 +61,11 @@ public:
 
 private:
     std::map<juce::String, Factory> factories;
+    std::unique_ptr<BackgroundXmlSaver> knownPluginListSaver;
 
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
+    void timerCallback() override;
+    void saveKnownPluginList();
 };
 
 } // namespace daw

@@ -1,10 +1,22 @@
 """The Plugins button of the engine's window opens the plugin list dialog, once, while the engine
-keeps serving."""
+keeps serving; a scan started in the dialog leaves the engine answering, even while a plugin hangs
+as it is loaded."""
 
+import os
+import shutil
 import subprocess
 import time
 
-from window_capture import EngineWindow
+import pytest
+
+import conftest
+from popup_menus import PopupMenus
+from window_capture import EngineWindow, run_on, window_geometry
+
+# LV2 test plugins that crash or hang while they are loaded, built with the hosting tests.
+CRASHING_BUNDLE = os.path.join(os.path.dirname(conftest.BINARY), "..", "tests", "unit", "hosting",
+                               "fixtures", "crashing-lv2", "tembrel-crashing.lv2")
+HANGING_PLUGIN = "urn:tembrel:test:hang-on-load"
 
 
 def xwininfo(display, *args):
@@ -33,12 +45,15 @@ def wait_for(condition, timeout=5.0):
         time.sleep(0.05)
 
 
+PLUGINS_BUTTON = (171, 15)
+
+
 def test_the_plugins_button_opens_the_plugin_list_once(display, engine):
     assert engine.request('{"cmd":"bringToFront"}') == '{"result": "ok"}'
     window = EngineWindow(display)
 
     # The window is 800 pixels wide and its row of seven buttons 30 high; "Plugins" is the second.
-    plugins_button = (171, 15)
+    plugins_button = PLUGINS_BUTTON
     window.click(*plugins_button)
     dialogs = wait_for(lambda: viewable_windows_named(display, "Plugins"))
     assert len(dialogs) == 1
@@ -49,3 +64,65 @@ def test_the_plugins_button_opens_the_plugin_list_once(display, engine):
     assert len(windows_named(display, "Plugins")) == 1
 
     assert engine.request('{"cmd":"echo"}') == '{"cmd":"echo"}'
+
+
+def scanner_children(engine):
+    """The command lines of the engine's scanner processes."""
+    listed = subprocess.run(["ps", "-o", "args=", "--ppid", str(engine.process.pid)],
+                            capture_output=True, text=True, timeout=10).stdout
+    return [line for line in listed.splitlines() if "plugin-scanner" in line]
+
+
+def timed_request(engine, payload):
+    start = time.monotonic()
+    reply = engine.request(payload)
+    return reply, time.monotonic() - start
+
+
+def test_requests_are_answered_while_the_dialog_scans_a_plugin_that_hangs(display, start_engine, home):
+    if not os.path.isdir(CRASHING_BUNDLE):
+        pytest.skip("the crashing test plugins are not built")
+    # The folder the dialog offers to scan is the one scanned last (kept in its settings file).
+    lv2 = os.path.join(home, "lv2")
+    shutil.copytree(CRASHING_BUNDLE, os.path.join(lv2, "tembrel-crashing.lv2"))
+    config = os.path.join(home, ".config", "Tembrel")
+    os.makedirs(config)
+    with open(os.path.join(config, "Settings.xml"), "w") as f:
+        f.write('<?xml version="1.0" encoding="UTF-8"?>\n<PROPERTIES>\n'
+                f'  <VALUE name="lastPluginScanPath_LV2" val="{lv2}"/>\n</PROPERTIES>\n')
+
+    engine = start_engine().wait_ready()
+    assert engine.request('{"cmd":"bringToFront"}') == '{"result": "ok"}'
+    EngineWindow(display).click(*PLUGINS_BUTTON)
+    dialog = wait_for(lambda: viewable_windows_named(display, "Plugins"))
+    assert dialog, "the plugin list did not open"
+
+    # "Options..." at the dialog's bottom left opens its menu; its last entry is "Scan for new or
+    # updated LV2 plug-ins", which the Up key reaches first. Return then starts the scan of the
+    # folder the chooser offers.
+    x, y, width, height = window_geometry(display, dialog[0])
+    menus = PopupMenus(display)
+    known_menus = menus.open_ids()
+    run_on(display, "xdotool", "mousemove", str(x + 30), str(y + height - 14), "click", "1")
+    menus.wait_for_new_level(known_menus)
+    run_on(display, "xdotool", "key", "Up", "Return")
+    chooser = wait_for(lambda: viewable_windows_named(display, "Select folders to scan..."))
+    assert chooser, "the folder chooser did not open"
+    run_on(display, "xdotool", "key", "Return")
+    assert wait_for(lambda: viewable_windows_named(display, "Scanning for plug-ins...")), "no scan started"
+
+    hanging = wait_for(lambda: [c for c in scanner_children(engine) if HANGING_PLUGIN in c], timeout=20)
+    assert hanging, "the scan never reached the plugin that hangs: %s" % scanner_children(engine)
+
+    # The scanner waits 30 s for a plugin that hangs; the engine answers at once meanwhile.
+    slowest = 0.0
+    for position in range(20):
+        reply, seconds = timed_request(engine, '{"cmd":"setSongPosition","pos":%d}' % position)
+        assert reply == '{"result": "ok"}'
+        slowest = max(slowest, seconds)
+        reply, seconds = timed_request(engine, '{"cmd":"echo"}')
+        assert reply == '{"cmd":"echo"}'
+        slowest = max(slowest, seconds)
+        time.sleep(0.1)
+    assert slowest < 1.0
+    assert [c for c in scanner_children(engine) if HANGING_PLUGIN in c], "the plugin stopped hanging too soon"

@@ -155,7 +155,17 @@ TEST_F (DebianPlugins, NamesInUtf8ReadBackExactlyAfterARestart)
 
     scanOne (swh ("ulaw"));
     scanOne ("http://eq10q.sourceforge.net/eq/eq10qm");
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);   // the list is saved asynchronously
+
+    // The list is saved a while after it changes, on a thread of its own.
+    const auto savedPlugins = [&]
+    {
+        auto saved = engine->getPropertyStorage().getXmlPropertyItem (PluginManager::knownPluginListKey);
+        return saved != nullptr ? saved->getNumChildElements() : 0;
+    };
+
+    for (auto deadline = juce::Time::getMillisecondCounter() + 10000;
+         savedPlugins() < engine->getPluginManager().knownPluginList.getNumTypes() && juce::Time::getMillisecondCounter() < deadline;)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
 
     Engine restarted ("HostingTests");
     restarted.getPropertyStorage().setStorageFolder (folder.getFile());
