@@ -134,10 +134,7 @@ public:
 
     double getSampleRate() const noexcept                { return options.sampleRate; }
     int getBlockSize() const noexcept                    { return options.blockSize; }
-    juce::uint32 getEditChangeCount() const noexcept     { return editChangeCount; }
     int getNumTrackNodes() const noexcept                { return (int) nodes.size(); }
-    const TrackNode& getTrackNode (int i) const          { return nodes[(size_t) i]; }
-    const std::vector<Plugin::Ptr>& getMasterPlugins() const   { return masterPlugins; }
 
     /** Every plugin the graph runs, once each. */
     std::vector<Plugin*> getAllPlugins() const;
