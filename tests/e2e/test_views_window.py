@@ -272,11 +272,15 @@ def test_the_playhead_follows_playback_and_a_drag_moves_the_transport(jack_engin
 
     image = tall_window.screenshot_when(lambda image: playhead_columns(image, probe_y))
     view = song_view(image)
+    idle_x = playhead_columns(image, probe_y)[0]
 
     assert send(jack_engine, cmd="songPlay", start=0, end=20) == OK
     await_notification(subscriber, "playbackStarted", "song")
-    # Each screenshot shows the line at some moment while it is taken, which on a loaded machine
-    # can be long: the line moves at the transport's pace between the two, give or take a repaint.
+    # The view repaints the line on a timer of its own, so it may still show where the song stood:
+    # measure from the first picture that shows it playing. Each screenshot shows the line at some
+    # moment while it is taken, which on a loaded machine can be long: the line moves at the
+    # transport's pace between the two, give or take a repaint.
+    tall_window.screenshot_when(lambda image: playhead_columns(image, probe_y)[:1] not in ([], [idle_x]))
     first_asked = time.monotonic()
     _, before = playhead_x()
     first_taken = time.monotonic()

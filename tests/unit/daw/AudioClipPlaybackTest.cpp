@@ -419,10 +419,10 @@ TEST_F (AudioClipFixture, CompressedAndOtherRateFilesPlayStraightFromTheirFileWi
 
     // Played at 48 kHz, decoded and converted as it plays: nothing is written anywhere.
     const auto temporary = engine->getTemporaryFileManager().getTempDirectory();
-    const auto filesBefore = temporary.findChildFiles (juce::File::findFiles, true, "*").size();
+    const auto filesBefore = countFilesWrittenByThisProcess (temporary);
     ASSERT_NE (insert (file, 0.0, 4.0), nullptr);
     const auto out = renderAt (*edit, 48000.0, 0.0, 4.0);
-    EXPECT_EQ (temporary.findChildFiles (juce::File::findFiles, true, "*").size(), filesBefore);
+    EXPECT_EQ (countFilesWrittenByThisProcess (temporary), filesBefore);
     EXPECT_NEAR (juce::Decibels::gainToDecibels (rms (out, 0, 2000, 190000)), juce::Decibels::gainToDecibels (0.5 / std::sqrt (2.0)), 0.05);
     EXPECT_LE (firstSoundSample (out), 2);
 }

@@ -332,7 +332,7 @@ TEST_F (AudioFileReadingFixture, AHeaderThatClaimsMoreThanTheFileHoldsPlaysWhatT
     // Played at another rate, converted as it plays: the half second sounds, then silence, and
     // nothing is written for it.
     const auto temporary = engine->getTemporaryFileManager().getTempDirectory();
-    const auto filesBefore = temporary.findChildFiles (juce::File::findFiles, true, "*").size();
+    const auto filesBefore = countFilesWrittenByThisProcess (temporary);
     ASSERT_NE (track (0).insertWaveClip ("claims", file, { TimeRange::between (0.0, 0.5), 0.0 }, false), nullptr);
 
     RenderGraphOptions options;
@@ -341,7 +341,7 @@ TEST_F (AudioFileReadingFixture, AHeaderThatClaimsMoreThanTheFileHoldsPlaysWhatT
     const auto out = renderEdit (*edit, 0.0, 1.0, options);
     EXPECT_GT (rmsBetween (out, 0.05, 0.45, 48000.0), 0.3);
     EXPECT_EQ (rmsBetween (out, 0.51, 1.0, 48000.0), 0.0);
-    EXPECT_EQ (temporary.findChildFiles (juce::File::findFiles, true, "*").size(), filesBefore);
+    EXPECT_EQ (countFilesWrittenByThisProcess (temporary), filesBefore);
 }
 
 TEST_F (AudioFileReadingFixture, LiveGraphsNeverWaitForAFilesCheck)

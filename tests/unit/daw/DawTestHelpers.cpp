@@ -1,4 +1,5 @@
 #include "DawTestHelpers.h"
+#include "platform/ProcessId.h"
 
 namespace daw::test
 {
@@ -35,6 +36,18 @@ juce::ValueTree treeFromXml (const juce::String& text)
         return juce::ValueTree::fromXml (*xml);
 
     return {};
+}
+
+int countFilesWrittenByThisProcess (const juce::File& temporaryFolder)
+{
+    const auto ownTag = "_" + juce::String ((juce::int64) platform::getOwnProcessId()) + "_";
+    int count = 0;
+
+    for (const auto& f : temporaryFolder.findChildFiles (juce::File::findFiles, true, "*"))
+        if (f.getRelativePathFrom (temporaryFolder).contains (ownTag))
+            ++count;
+
+    return count;
 }
 
 } // namespace daw::test

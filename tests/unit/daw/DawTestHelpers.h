@@ -29,4 +29,9 @@ std::unique_ptr<Edit> saveAndReload (Engine&, Edit&);
 /** A clip state tree from XML text, as the controlling application sends it. */
 juce::ValueTree treeFromXml (const juce::String&);
 
+/** The files this process's engines have written into the temporary folder. Engines in other
+    processes (tests running beside this one) share that folder but name their folders after their
+    own process. */
+int countFilesWrittenByThisProcess (const juce::File& temporaryFolder);
+
 } // namespace daw::test
