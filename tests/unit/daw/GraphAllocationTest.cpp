@@ -7,6 +7,29 @@
 namespace daw::test
 {
 
+namespace
+{
+    /** Plays 300 blocks of 441 samples from the start (the first one ending every note) into out,
+        and counts the allocations meanwhile. */
+    int allocationsWhilePlaying (RenderGraph& graph, juce::AudioBuffer<float>& out)
+    {
+        auto block = makeBlock (out, 441);
+        block.allNotesOff = true;
+
+        tembrel::test::ScopedAllocationCounter counter;
+
+        for (int i = 0; i < 300; ++i)
+        {
+            out.clear();
+            graph.process (block);
+            block.editTime += block.numSamples / testSampleRate;
+            block.allNotesOff = false;
+        }
+
+        return counter.getNumAllocations();
+    }
+}
+
 TEST_F (SynthEdit, ProcessingBlocksNeverAllocates)
 {
     addNoteClip (track (1), 0.0, 1.0, 69, 1);
@@ -63,20 +86,7 @@ TEST_F (SynthEdit, BuiltInPluginsOnTracksNeverAllocateInAGraph)
     auto graph = makePreparedGraph (*edit);
 
     juce::AudioBuffer<float> out (2, 4096);
-    auto block = makeBlock (out, 441);
-    block.allNotesOff = true;
-
-    tembrel::test::ScopedAllocationCounter counter;
-
-    for (int i = 0; i < 300; ++i)
-    {
-        out.clear();
-        graph->process (block);
-        block.editTime += block.numSamples / testSampleRate;
-        block.allNotesOff = false;
-    }
-
-    EXPECT_EQ (counter.getNumAllocations(), 0);
+    EXPECT_EQ (allocationsWhilePlaying (*graph, out), 0);
     EXPECT_GT (out.getMagnitude (0, 441), 0.0f);    // the return plays what was sent
 }
 
@@ -90,20 +100,7 @@ TEST_F (SynthEdit, MasterPluginsNeverAllocateInAGraph)
     auto graph = makePreparedGraph (*edit);
 
     juce::AudioBuffer<float> out (2, 4096);
-    auto block = makeBlock (out, 441);
-    block.allNotesOff = true;
-
-    tembrel::test::ScopedAllocationCounter counter;
-
-    for (int i = 0; i < 300; ++i)
-    {
-        out.clear();
-        graph->process (block);
-        block.editTime += block.numSamples / testSampleRate;
-        block.allNotesOff = false;
-    }
-
-    EXPECT_EQ (counter.getNumAllocations(), 0);
+    EXPECT_EQ (allocationsWhilePlaying (*graph, out), 0);
     EXPECT_GT (out.getMagnitude (0, 441), 0.0f);
 }
 

@@ -47,6 +47,17 @@ namespace
 
         daw::AudioTrack& track0()               { return *facade->getTrackById (0); }
 
+        /** The view of the one clip on song audio track 0 once it has its thumbnail; null, with
+            the test failed, otherwise. */
+        AudioClipComponent* onlyAudioClipView()
+        {
+            auto& row = rowOf (*facade->getAudioTrack (0));
+            EXPECT_EQ (row.getNumClipComponents(), 1);
+            auto* component = row.getNumClipComponents() == 1 ? dynamic_cast<AudioClipComponent*> (row.getClipComponent (0)) : nullptr;
+            EXPECT_TRUE (component != nullptr && component->getThumbnail() != nullptr);
+            return component != nullptr && component->getThumbnail() != nullptr ? component : nullptr;
+        }
+
         /** The lane x range of an edit-time range, in view coordinates. */
         juce::Range<int> laneRange (double start, double end)
         {
@@ -130,11 +141,8 @@ TEST_F (ClipViewsTest, WaveformPeaksWhereTheAudioIsLoud)
     settle();
 
     auto& track = *facade->getAudioTrack (0);
-    auto& row = rowOf (track);
-    ASSERT_EQ (row.getNumClipComponents(), 1);
-    auto* component = dynamic_cast<AudioClipComponent*> (row.getClipComponent (0));
+    auto* component = onlyAudioClipView();
     ASSERT_NE (component, nullptr);
-    ASSERT_NE (component->getThumbnail(), nullptr);
 
     // The waveform is read in the background.
     ASSERT_TRUE (pumpUntil ([&] { return component->getThumbnail()->isFullyLoaded(); }));
@@ -178,7 +186,7 @@ TEST_F (ClipViewsTest, AReversedClipShowsNoWaveformUntilItsProxyIsMadeAndThenIts
 {
     // Twenty seconds with a burst from 2 s to 4 s: reversed, the burst plays from 16 s to 18 s
     // (transposed as well, so that its proxy takes a while).
-    const auto file = writeBurstWav (juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("burst20.wav"),
+    const auto file = writeBurstWav (scratchFolder().getChildFile ("burst20.wav"),
                                      20.0, 2.0, 4.0);
     const auto clip = "<AUDIOCLIP source='" + file.getFullPathName().toStdString() + "' isReversed='1' transpose='12'/>";
     view->viewState.viewX2 = 30.0;
@@ -187,11 +195,8 @@ TEST_F (ClipViewsTest, AReversedClipShowsNoWaveformUntilItsProxyIsMadeAndThenIts
     settle();
 
     auto& track = *facade->getAudioTrack (0);
-    auto& row = rowOf (track);
-    ASSERT_EQ (row.getNumClipComponents(), 1);
-    auto* component = dynamic_cast<AudioClipComponent*> (row.getClipComponent (0));
+    auto* component = onlyAudioClipView();
     ASSERT_NE (component, nullptr);
-    ASSERT_NE (component->getThumbnail(), nullptr);
     ASSERT_TRUE (dynamic_cast<daw::WaveAudioClip&> (component->getClip()).usesTimeStretchedProxy());
 
     const int top = rowTop (track);
