@@ -32,6 +32,7 @@
 #include "daw/engine/UIBehaviour.h"
 #include "daw/engine/ThreadPoolJobWithProgress.h"
 #include "daw/engine/RecordingThumbnailManager.h"
+#include "daw/engine/Utf8TextsProcessor.h"
 
 // Tempo
 #include "daw/tempo/TempoMap.h"

@@ -7,7 +7,7 @@ AudioProcessorEditorContentComp::AudioProcessorEditorContentComp (daw::ExternalP
         editor.reset (instance->createEditorIfNeeded());
 
         if (editor == nullptr)
-            editor = std::make_unique<juce::GenericAudioProcessorEditor> (*instance);
+            editor = createGenericEditor (*instance);
 
         addAndMakeVisible (*editor);
     }
@@ -17,8 +17,19 @@ AudioProcessorEditorContentComp::AudioProcessorEditorContentComp (daw::ExternalP
 
 AudioProcessorEditorContentComp::~AudioProcessorEditorContentComp()
 {
-    // The editor tells its processor that it goes, so it must go while the instance lives.
+    // The editor tells its processor that it goes, so it must go while the instance (and the
+    // stand-in) lives; the stand-in listens to the instance, so it goes before it too.
     editor.reset();
+    utf8Texts.reset();
+}
+
+std::unique_ptr<juce::AudioProcessorEditor> AudioProcessorEditorContentComp::createGenericEditor (juce::AudioPluginInstance& instance)
+{
+    if (! daw::Utf8TextsProcessor::isNeededFor (instance))
+        return std::make_unique<juce::GenericAudioProcessorEditor> (instance);
+
+    utf8Texts = std::make_unique<daw::Utf8TextsProcessor> (instance);
+    return std::make_unique<juce::GenericAudioProcessorEditor> (*utf8Texts);
 }
 
 void AudioProcessorEditorContentComp::fitToEditor()

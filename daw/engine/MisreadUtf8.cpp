@@ -32,6 +32,16 @@ juce::String readMisreadUtf8 (const juce::String& text)
     return juce::String::fromUTF8 (data, size);
 }
 
+juce::String misreadUtf8 (const juce::String& text)
+{
+    juce::String result;
+
+    for (auto* p = text.toRawUTF8(); *p != 0; ++p)
+        result += (juce::juce_wchar) (juce::uint8) *p;
+
+    return result;
+}
+
 void readMisreadUtf8 (juce::PluginDescription& d)
 {
     if (d.pluginFormatName != "LV2")

@@ -13,6 +13,11 @@ namespace daw
     as it is. */
 juce::String readMisreadUtf8 (const juce::String&);
 
+/** The text as JUCE's LV2 hosting makes it from the text's UTF-8: one character per byte (what
+    readMisreadUtf8 reads back). What the hosting compares with its own texts (the label a user
+    picks for a parameter) has to be given in this form. */
+juce::String misreadUtf8 (const juce::String&);
+
 /** The texts of an LV2 plugin's description read back as UTF-8 (name, descriptive name,
     manufacturer, category, version). Descriptions of other formats are left alone. */
 void readMisreadUtf8 (juce::PluginDescription&);

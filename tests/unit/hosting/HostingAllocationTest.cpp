@@ -2,6 +2,10 @@
 
 #include "support/AllocationCounter.h"
 
+#include "daw/engine/Utf8TextsProcessor.h"
+
+#include <thread>
+
 namespace daw::test
 {
 
@@ -69,6 +73,39 @@ TEST_F (HostingEdit, AHostedPluginOnTheMasterDoesNotAllocateInAGraph)
 
     EXPECT_EQ (allocations, 0);
     EXPECT_GT (out.getMagnitude (0, 480), 0.0f);
+}
+
+/** The plugin changes a value on its audio thread while a generic editor's stand-in listens: the
+    stand-in allocates nothing there and takes no lock beyond the one the parameter's listeners
+    are called under anyway. */
+TEST_F (HostingEdit, AValueChangeOnTheAudioThreadReachesAnEditorsStandInWithoutAllocatingOrLocking)
+{
+    auto* amp = insertExternal ("LV2", egAmpUri);
+    ASSERT_NE (amp, nullptr);
+    auto& gain = *amp->getAudioPluginInstance()->getParameters()[0];
+
+    struct Counts { int allocations = -1, locks = -1; };
+
+    auto changeOnAnotherThread = [&gain] (float value)
+    {
+        Counts counts;
+        std::thread audioThread ([&]
+        {
+            tembrel::test::ScopedAllocationCounter counter;
+            gain.setValueNotifyingHost (value);
+            counts = { counter.getNumAllocations(), counter.getNumLocks() };
+        });
+        audioThread.join();
+        return counts;
+    };
+
+    const auto bare = changeOnAnotherThread (0.25f);
+    Utf8TextsProcessor standIn (*amp->getAudioPluginInstance());
+    const auto heard = changeOnAnotherThread (0.75f);
+
+    EXPECT_EQ (heard.allocations, 0);
+    EXPECT_EQ (heard.locks, bare.locks);
+    EXPECT_FLOAT_EQ (standIn.getParameters()[0]->getValue(), 0.75f);
 }
 
 } // namespace daw::test

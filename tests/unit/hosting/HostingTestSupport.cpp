@@ -9,6 +9,7 @@ juce::File getTestGainVst3()       { return juce::File (TEMBREL_TEST_GAIN_VST3);
 juce::File getCrashingLv2Bundle()  { return juce::File (TEMBREL_CRASHING_LV2_BUNDLE); }
 juce::File getLifecycleLv2Bundle() { return juce::File (TEMBREL_LIFECYCLE_LV2_BUNDLE); }
 juce::File getDebianTestLv2Folder() { return juce::File (TEMBREL_DEBIAN_TEST_LV2); }
+juce::File getX42TestLv2Folder()    { return juce::File (TEMBREL_X42_TEST_LV2); }
 
 juce::AudioPluginFormat* findFormat (PluginManager& manager, const juce::String& formatName)
 {

@@ -18,6 +18,9 @@ juce::File getLifecycleLv2Bundle();
     so-synth, EQ10Q); not one that the engine searches by default. */
 juce::File getDebianTestLv2Folder();
 
+/** The folder of x42's LV2 plugins from Debian, which script/setup unpacks apart from the others. */
+juce::File getX42TestLv2Folder();
+
 constexpr const char* egAmpUri = "http://lv2plug.in/plugins/eg-amp";
 constexpr const char* jx10Uri = "http://drobilla.net/plugins/mda/JX10";
 constexpr const char* crashOnLoadUri = "urn:tembrel:test:crash-on-load";

@@ -1,3 +1,4 @@
+#include "support/ComboBoxTexts.h"
 #include "support/LogCapture.h"
 
 #include "app/TembrelUIBehaviour.h"
@@ -42,14 +43,24 @@ namespace
         return std::nullopt;
     }
 
-    TEST (RealPluginWindows, EachHostedPluginOpensAWindowTitledWithItsNameAndReopensWhereItWas)
+    /** An engine with the application's UI behaviour, and one edit. */
+    struct RealPluginWindows : public ::testing::Test
     {
+        static std::unique_ptr<daw::Edit> createEdit (daw::Engine& e)
+        {
+            const auto id = daw::ProjectItemID::createNewID (0);
+            return std::make_unique<daw::Edit> (daw::Edit::Options { e, daw::loadEditFromFile (e, juce::File(), id), id,
+                                                                     daw::Edit::forEditing, nullptr, 30 });
+        }
+
         juce::ScopedJuceInitialiser_GUI init;
         LogCapture log;
-        daw::Engine engine ("RealPluginWindowTests", std::make_unique<TembrelUIBehaviour>());
-        const auto id = daw::ProjectItemID::createNewID (0);
-        auto edit = std::make_unique<daw::Edit> (daw::Edit::Options { engine, daw::loadEditFromFile (engine, juce::File(), id), id,
-                                                                      daw::Edit::forEditing, nullptr, 30 });
+        daw::Engine engine { "RealPluginWindowTests", std::make_unique<TembrelUIBehaviour>() };
+        std::unique_ptr<daw::Edit> edit = createEdit (engine);
+    };
+
+    TEST_F (RealPluginWindows, EachHostedPluginOpensAWindowTitledWithItsNameAndReopensWhereItWas)
+    {
         int numShown = 0;
 
         for (auto& real : realPlugins())
@@ -92,5 +103,46 @@ namespace
         // Windows still open go with the edit, before the plugins they show.
         edit.reset();
         EXPECT_EQ (juce::TopLevelWindow::getNumTopLevelWindows(), 0);
+    }
+
+    TEST_F (RealPluginWindows, AnLv2PluginsGenericEditorNamesItsChoicesInUtf8AndSetsThePlugin)
+    {
+        // A plugin of the build's own, with no editor of its own, whose choices are named in UTF-8
+        // ("0°", "90°", "180°").
+        const juce::File bundle (TEMBREL_LIFECYCLE_LV2_BUNDLE);
+
+        for (auto* format : engine.getPluginManager().pluginFormatManager.getFormats())
+            if (format->getName() == "LV2")
+                format->searchPathsForPlugins (juce::FileSearchPath (bundle.getParentDirectory().getFullPathName()), false);
+
+        const auto description = describe (engine, { "LV2", "urn:tembrel:test:utf8-labels" });
+        ASSERT_TRUE (description.has_value());
+        auto plugin = edit->getPluginCache().createNewPlugin ("vst", *description);
+        auto* external = dynamic_cast<daw::ExternalPlugin*> (plugin.get());
+        ASSERT_NE (external, nullptr);
+        ASSERT_TRUE (external->isLoaded()) << external->getLoadError();
+
+        plugin->windowState->showWindowExplicitly();
+        auto* window = dynamic_cast<PluginWindow*> (plugin->windowState->pluginWindow.get());
+        ASSERT_NE (window, nullptr);
+        auto* content = dynamic_cast<AudioProcessorEditorContentComp*> (window->getContentComponent());
+        ASSERT_NE (content, nullptr);
+        ASSERT_NE (dynamic_cast<juce::GenericAudioProcessorEditor*> (content->editor.get()), nullptr);
+
+        const auto boxes = findComboBoxes (*content);
+        ASSERT_EQ (boxes.size(), 1u);
+        EXPECT_EQ (itemTexts (*boxes[0]), juce::StringArray (juce::String::fromUTF8 ("0\xc2\xb0"),
+                                                             juce::String::fromUTF8 ("90\xc2\xb0"),
+                                                             juce::String::fromUTF8 ("180\xc2\xb0")));
+        EXPECT_EQ (boxes[0]->getText(), juce::String::fromUTF8 ("0\xc2\xb0"));
+
+        boxes[0]->setSelectedItemIndex (2, juce::sendNotificationSync);
+        EXPECT_FLOAT_EQ (external->getAudioPluginInstance()->getParameters()[0]->getValue(), 1.0f);
+        EXPECT_FLOAT_EQ (external->getAutomatableParameters()[0]->getCurrentValue(), 1.0f);
+
+        // Closing the window takes the editor and its stand-in away; the plugin goes on.
+        window->closeButtonPressed();
+        EXPECT_EQ (plugin->windowState->pluginWindow, nullptr);
+        EXPECT_TRUE (external->isLoaded());
     }
 }
