@@ -1,4 +1,6 @@
 #include "daw/graph/RenderGraph.h"
+#include "daw/graph/IndependentTrackGroups.h"
+#include "daw/graph/RenderHelperThread.h"
 #include "daw/recording/PunchWindow.h"
 
 #include <algorithm>
@@ -38,6 +40,8 @@ RenderGraph::RenderGraph (const RenderGraphOptions& o, juce::uint32 changeCount)
 
 RenderGraph::~RenderGraph()
 {
+    helpers.clear();    // before the plugins they may be running are released
+
     for (size_t i = 0; i < acquiredPlugins.size(); ++i)
         acquiredPlugins[i]->releaseFromRendering (acquiredUses[i]);
 }
@@ -115,7 +119,28 @@ void RenderGraph::prepare()
 
     masterPluginUses = usesOf (masterPlugins);
 
+    startHelpers();
     prepared = true;
+}
+
+void RenderGraph::startHelpers()
+{
+    if (options.numRenderThreads < 2)
+        return;
+
+    independentGroups = findIndependentTrackGroups (nodes, masterPlugins);
+
+    if (independentGroups.empty())
+        return;
+
+    const auto numHelpers = (size_t) juce::jmin (options.numRenderThreads, (int) independentGroups.size()) - 1;
+    helperClipAudio.resize (numHelpers);
+
+    for (size_t i = 0; i < numHelpers; ++i)
+    {
+        helperClipAudio[i].setSize (numGraphChannels, options.blockSize);
+        helpers.push_back (std::make_unique<RenderHelperThread> ([this, i] { processGroupsInTurn (helperClipAudio[i]); }));
+    }
 }
 
 void RenderGraph::startStreaming (juce::TimeSliceThread& thread, double cueEditTime, double returnEditTime)
@@ -200,7 +225,8 @@ bool RenderGraph::isWaitingForProxies() const noexcept
     return false;
 }
 
-void RenderGraph::mixWaveClip (const ClipSource& clip, juce::AudioBuffer<float>& dest, double editTime, int numSamples) noexcept
+void RenderGraph::mixWaveClip (const ClipSource& clip, juce::AudioBuffer<float>& dest, juce::AudioBuffer<float>& clipScratch,
+                               double editTime, int numSamples) noexcept
 {
     const auto sampleRate = options.sampleRate;
     const auto blockStart = toSamples (editTime, sampleRate);
@@ -217,15 +243,15 @@ void RenderGraph::mixWaveClip (const ClipSource& clip, juce::AudioBuffer<float>&
     const int count = last - first;
 
     if (streaming)
-        clip.audio->readStreamed (clipAudio, 0, firstClipFrame, count);
+        clip.audio->readStreamed (clipScratch, 0, firstClipFrame, count);
     else
-        clip.audio->readNow (clipAudio, 0, firstClipFrame, count);
+        clip.audio->readNow (clipScratch, 0, firstClipFrame, count);
 
     const bool fades = clip.fadeIn.length > 0 || clip.fadeOut.length > 0;
 
     for (int ch = 0; ch < numGraphChannels; ++ch)
     {
-        const auto* src = clipAudio.getReadPointer (ch);
+        const auto* src = clipScratch.getReadPointer (ch);
         auto* out = dest.getWritePointer (ch, first);
         const float gain = ch == 0 ? clip.gainLeft : clip.gainRight;
 
@@ -285,45 +311,30 @@ void RenderGraph::processPart (const RenderBlock& block, int offset, int numSamp
     masterMidi->clear();
     auxBuses.clear (numSamples);
 
-    for (auto& node : nodes)
+    partInProgress = { &block, editTime, liveMidiTime, numSamples };
+
+    if (helpers.empty())
     {
-        renderNodeContent (node, block, editTime, liveMidiTime, numSamples);
+        for (auto& node : nodes)
+            processNode (node, clipAudio, true);
+    }
+    else
+    {
+        nextGroup.store (0);
 
-        if (options.usePlugins)
-            // A silenced track's sends are silent too; the master chain has no tracks to send to.
-            runPlugins (node.plugins, node.pluginUses, node.audio, *node.midi, block, editTime, numSamples,
-                        node.audible ? &auxBuses : nullptr);
+        for (auto& helper : helpers)
+            helper->runWork();
 
-        if (! node.audible)
-            continue;
+        processGroupsInTurn (clipAudio);
 
-        if (node.destination >= 0)
-        {
-            auto& dest = nodes[(size_t) node.destination];
+        for (auto& helper : helpers)
+            helper->waitUntilDone();
 
-            for (int ch = 0; ch < numGraphChannels; ++ch)
-                dest.audio.addFrom (ch, 0, node.audio, ch, 0, numSamples);
-
-            // The destination began the block with its own all-notes-off; the source's copies would
-            // land after the source's first notes and cut them.
-            const auto& source = *node.midi;
-
-            int first = 0;
-
-            if (block.allNotesOff)
-                while (first < numAllNotesOffMessages && first < source.size() && isAllNotesOff (source.getRawData (first), source[first].size))
-                    ++first;
-
-            for (int i = first; i < source.size(); ++i)
-                dest.midi->add (source.getRawData (i), source[i].size, source[i].timeStamp, source[i].sourceId);
-
-            dest.midi->isAllNotesOff = dest.midi->isAllNotesOff || source.isAllNotesOff;
-        }
-        else
-        {
-            for (int ch = 0; ch < numGraphChannels; ++ch)
-                masterAudio.addFrom (ch, 0, node.audio, ch, 0, numSamples);
-        }
+        // Into the master in the graph's order, as one thread adds them: the same sum, bit for bit.
+        for (auto& node : nodes)
+            if (node.audible && node.destination < 0)
+                for (int ch = 0; ch < numGraphChannels; ++ch)
+                    masterAudio.addFrom (ch, 0, node.audio, ch, 0, numSamples);
     }
 
     if (options.usePlugins)
@@ -335,8 +346,58 @@ void RenderGraph::processPart (const RenderBlock& block, int offset, int numSamp
         block.output->addFrom (ch, block.startSample + offset, masterAudio, ch, 0, numSamples);
 }
 
-void RenderGraph::renderNodeContent (TrackNode& node, const RenderBlock& block, double editTime,
-                                     double liveMidiTime, int numSamples) noexcept
+void RenderGraph::processGroupsInTurn (juce::AudioBuffer<float>& clipScratch) noexcept
+{
+    for (auto g = nextGroup.fetch_add (1); g < independentGroups.size(); g = nextGroup.fetch_add (1))
+        for (auto index : independentGroups[g])
+            processNode (nodes[(size_t) index], clipScratch, false);
+}
+
+void RenderGraph::processNode (TrackNode& node, juce::AudioBuffer<float>& clipScratch, bool addToMaster) noexcept
+{
+    const auto& block = *partInProgress.block;
+    const auto numSamples = partInProgress.numSamples;
+    renderNodeContent (node, clipScratch, block, partInProgress.editTime, partInProgress.liveMidiTime, numSamples);
+
+    if (options.usePlugins)
+        // A silenced track's sends are silent too; the master chain has no tracks to send to.
+        runPlugins (node.plugins, node.pluginUses, node.audio, *node.midi, block, partInProgress.editTime, numSamples,
+                    node.audible ? &auxBuses : nullptr);
+
+    if (! node.audible)
+        return;
+
+    if (node.destination >= 0)
+    {
+        auto& dest = nodes[(size_t) node.destination];
+
+        for (int ch = 0; ch < numGraphChannels; ++ch)
+            dest.audio.addFrom (ch, 0, node.audio, ch, 0, numSamples);
+
+        // The destination began the block with its own all-notes-off; the source's copies would
+        // land after the source's first notes and cut them.
+        const auto& source = *node.midi;
+
+        int first = 0;
+
+        if (block.allNotesOff)
+            while (first < numAllNotesOffMessages && first < source.size() && isAllNotesOff (source.getRawData (first), source[first].size))
+                ++first;
+
+        for (int i = first; i < source.size(); ++i)
+            dest.midi->add (source.getRawData (i), source[i].size, source[i].timeStamp, source[i].sourceId);
+
+        dest.midi->isAllNotesOff = dest.midi->isAllNotesOff || source.isAllNotesOff;
+    }
+    else if (addToMaster)
+    {
+        for (int ch = 0; ch < numGraphChannels; ++ch)
+            masterAudio.addFrom (ch, 0, node.audio, ch, 0, numSamples);
+    }
+}
+
+void RenderGraph::renderNodeContent (TrackNode& node, juce::AudioBuffer<float>& clipScratch, const RenderBlock& block,
+                                     double editTime, double liveMidiTime, int numSamples) noexcept
 {
     auto& midi = *node.midi;
 
@@ -359,7 +420,7 @@ void RenderGraph::renderNodeContent (TrackNode& node, const RenderBlock& block, 
             continue;
 
         if (clip.audio != nullptr)
-            mixWaveClip (clip, node.audio, editTime, numSamples);
+            mixWaveClip (clip, node.audio, clipScratch, editTime, numSamples);
         else
             clip.midi.copyRange (toSamples (editTime, options.sampleRate), numSamples, midi);
     }

@@ -8,6 +8,7 @@
 #include "daw/plugins/AuxBusBuffers.h"
 #include "daw/tempo/TempoMap.h"
 
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -16,6 +17,7 @@ namespace daw
 {
 
 class Edit;
+class RenderHelperThread;
 
 /** What a graph is built for. */
 struct RenderGraphOptions
@@ -35,6 +37,11 @@ struct RenderGraphOptions
     /** Renders wait for a new audio file's check and proxy; live playback, built on a thread that
         requests wait for, leaves such a clip out and is built again when it is ready. */
     bool waitForAudioFiles = true;
+
+    /** Offline renders: tracks that share nothing are processed on this many threads (the
+        calling one and helpers of the graph's own). Live playback keeps 1: handing work to
+        another thread waits, which the audio thread must not. */
+    int numRenderThreads = 1;
 };
 
 /** One block of work for a graph. */
@@ -151,6 +158,22 @@ private:
     bool prepared = false;
     bool streaming = false;
     juce::AudioBuffer<float> clipAudio;     // one wave clip's frames for the block
+
+    // Offline renders on several threads: groups of nodes that share nothing (empty: one thread),
+    // taken one at a time by the rendering thread and the helpers.
+    std::vector<std::vector<int>> independentGroups;
+    std::vector<std::unique_ptr<RenderHelperThread>> helpers;
+    std::vector<juce::AudioBuffer<float>> helperClipAudio;     // clipAudio of each helper
+    std::atomic<size_t> nextGroup { 0 };
+
+    struct PartInProgress
+    {
+        const RenderBlock* block = nullptr;
+        double editTime = 0.0, liveMidiTime = -1.0;
+        int numSamples = 0;
+    };
+
+    PartInProgress partInProgress;
     std::vector<Plugin*> acquiredPlugins;
     std::vector<Plugin::RenderUse> acquiredUses;       // one per acquired plugin
     std::vector<Plugin::RenderUse> masterPluginUses;
@@ -159,9 +182,13 @@ private:
     AuxBusBuffers auxBuses;
 
     void processPart (const RenderBlock&, int offset, int numSamples) noexcept;
-    void mixWaveClip (const ClipSource&, juce::AudioBuffer<float>& dest, double editTime, int numSamples) noexcept;
-    void renderNodeContent (TrackNode&, const RenderBlock&, double editTime, double liveMidiTime,
-                            int numSamples) noexcept;
+    void startHelpers();
+    void processGroupsInTurn (juce::AudioBuffer<float>& clipScratch) noexcept;
+    void processNode (TrackNode&, juce::AudioBuffer<float>& clipScratch, bool addToMaster) noexcept;
+    void mixWaveClip (const ClipSource&, juce::AudioBuffer<float>& dest, juce::AudioBuffer<float>& clipScratch,
+                      double editTime, int numSamples) noexcept;
+    void renderNodeContent (TrackNode&, juce::AudioBuffer<float>& clipScratch, const RenderBlock&, double editTime,
+                            double liveMidiTime, int numSamples) noexcept;
     std::vector<Plugin::RenderUse> usesOf (const std::vector<Plugin::Ptr>&) const;
     void runPlugins (const std::vector<Plugin::Ptr>&, const std::vector<Plugin::RenderUse>&,
                      juce::AudioBuffer<float>&, MidiMessageArray&,

@@ -23,6 +23,8 @@ public:
     {
         sampleRate = info.sampleRate;
         wanted = state.getProperty ("channel", 0);    // read here: the audio thread never touches the tree
+        sounding.fill (false);                          // each render starts from silence
+        phases.fill (0.0);
         ++numInitialise;
     }
     void deinitialise() override                 { ++numDeinitialise; }
