@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/views/PluginFolderSearch.h"
 #include "daw/daw.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -20,7 +21,9 @@ struct PluginListSettingsHolder
 };
 
 /** The content of the plugin list dialog: JUCE's list on the engine's known plugins, with its
-    scanner, 800 x 600. Scans run on a thread of their own, off the message thread; while one
+    scanner, 800 x 600. Scans run off the message thread from their start: the folders chosen are
+    searched on a thread of their own (JUCE's own folder scan searches them on the message
+    thread), then JUCE's scanner looks at the plugins found on a thread of its own. While a scan
     runs, the table follows the list twice a second rather than at each plugin found (sorting the
     list and laying the table out again each time kept the message thread busy). */
 class PluginListDialogContent : private PluginListSettingsHolder,
@@ -30,7 +33,18 @@ class PluginListDialogContent : private PluginListSettingsHolder,
 public:
     explicit PluginListDialogContent (daw::Engine&);
 
+    /** Asks which folders to scan for the format's plugins, searches them, then scans the plugins
+        found: what the options menu's "Scan for new or updated ... plug-ins" does. */
+    void scanFolders (juce::AudioPluginFormat&);
+
 private:
+    juce::AudioPluginFormatManager& formats;
+    std::unique_ptr<PluginFolderSearch> search;
+
+    /** JUCE's options menu, its scans going through scanFolders. */
+    juce::PopupMenu createOptionsMenuScanningFolders();
+    void searchFolders (juce::AudioPluginFormat&, juce::FileSearchPath);
+
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
     void timerCallback() override;
     void showTheListAsItIs();

@@ -4,8 +4,9 @@
 //    against the baseline of listing the same folder with lv2ls (package lilv-utils) plus loading
 //    each plugin once in this process; taken in turn, per plugin, median of the runs.
 // 2. The message thread during a scan: a thread posts a call to the message thread every 5 ms and
-//    times until it runs, while the plugin list dialog scans the folder and while nothing does, for
-//    as long; p50 and p99 of each, and the ratio of the p99s (goal: at most 2).
+//    times until it runs, while the plugin list dialog scans the folder (from the press of Scan in
+//    its folder chooser: the folder's bundles looked through, then each plugin looked at) and while
+//    nothing does, for as long; p50 and p99 of each, and the ratio of the p99s (goal: at most 2).
 //
 // Runs as a user runs the engine: the engine's audio device is open throughout, on a private JACK
 // dummy server, and the dialog's windows are on a private X server (both started here). Needs a
@@ -20,6 +21,8 @@
 #include "app/views/PluginListDialog.h"
 #include "daw/engine/OutOfProcessPluginScanner.h"
 #include "daw/engine/PluginFormats.h"
+#include "support/MessageLoopWait.h"
+#include "support/TopLevelWindowSearch.h"
 
 #include <chrono>
 #include <cstdio>
@@ -133,23 +136,37 @@ namespace
         std::vector<double> waits;
     };
 
-    /** The waits of the message thread while the dialog scans the folder; the scan's length. */
+    constexpr int scanTimeLimitMs = 600000;
+
+    /** The waits of the message thread while the dialog scans the folder, as a user scans it (the
+        folder chosen, its bundles looked through, then each plugin looked at), from the press of
+        Scan to the scan's end; the scan's length. */
     std::pair<std::vector<double>, double> waitsDuringADialogScan (daw::Engine& engine, const juce::File& folder, MessageThreadProbe& probe)
     {
-        auto& formats = engine.getPluginManager().pluginFormatManager;
-        auto* lv2 = findLv2 (formats);
-        const auto uris = lv2->searchPathsForPlugins (juce::FileSearchPath (folder.getFullPathName()), true);
+        auto* lv2 = findLv2 (engine.getPluginManager().pluginFormatManager);
+
+        {
+            PluginListSettingsHolder settings (engine);
+            juce::PluginListComponent::setLastSearchPath (*settings.settings, *lv2, juce::FileSearchPath (folder.getFullPathName()));
+            settings.settings->saveIfNeeded();
+        }
 
         engine.getPluginManager().knownPluginList.clear();
         engine.getPluginManager().knownPluginList.clearBlacklistedFiles();
         PluginListDialogContent dialog (engine);
+        dialog.scanFolders (*lv2);
+        runMessageLoopUntil ([] { return findShownWindow<juce::AlertWindow> ("Select folders to scan...") != nullptr; });
 
+        // The calls posted while the dialog and the chooser were made run before the scan starts.
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
         probe.takeWaits();
         const auto start = Clock::now();
-        dialog.scanFor (*lv2, uris);
 
-        while (dialog.isScanning())
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        if (auto* chooser = findShownWindow<juce::AlertWindow> ("Select folders to scan..."))
+            chooser->exitModalState (1);
+
+        runMessageLoopUntil ([&dialog] { return dialog.isScanning(); }, scanTimeLimitMs);
+        runMessageLoopUntil ([&dialog] { return ! dialog.isScanning(); }, scanTimeLimitMs);
 
         return { probe.takeWaits(), millisecondsSince (start) };
     }

@@ -3,6 +3,8 @@
 
 #include "lilv/lilv.h"
 
+#include <utility>
+
 namespace daw
 {
 
@@ -45,11 +47,13 @@ namespace
 Lv2PluginFormat::Lv2PluginFormat() = default;
 Lv2PluginFormat::~Lv2PluginFormat() = default;
 
-juce::StringArray Lv2PluginFormat::searchPathsForPlugins (const juce::FileSearchPath& folders, bool recursive, bool allowAsync)
+juce::String Lv2PluginFormat::getName() const
 {
-    // JUCE's world loads the folders, so that their plugins can be made here.
-    LV2PluginFormat::searchPathsForPlugins (folders, recursive, allowAsync);
+    return juce::LV2PluginFormat::getFormatName();
+}
 
+juce::StringArray Lv2PluginFormat::searchPathsForPlugins (const juce::FileSearchPath& folders, bool, bool)
+{
     auto found = findBundles (folders);
     juce::StringArray uris;
 
@@ -59,12 +63,37 @@ juce::StringArray Lv2PluginFormat::searchPathsForPlugins (const juce::FileSearch
     const juce::ScopedLock sl (lock);
 
     for (int i = 0; i < folders.getNumPaths(); ++i)
+    {
         searched.addIfNotAlreadyThere (folders[i]);
+        searchedSinceHostingLoaded.addIfNotAlreadyThere (folders[i]);
+    }
+
+    hostingBehindSearches = true;
 
     for (auto& [uri, bundle] : found)
         bundles[uri] = bundle;
 
     return uris;
+}
+
+void Lv2PluginFormat::loadSearchedFoldersIntoHosting()
+{
+    juce::FileSearchPath folders;
+
+    {
+        const juce::ScopedLock sl (lock);
+
+        if (! hostingBehindSearches)
+            return;
+
+        folders = std::exchange (searchedSinceHostingLoaded, {});
+        hostingBehindSearches = false;
+    }
+
+    // JUCE's world loads the folders, so that their plugins can be made here; even with none it
+    // works out the plugin classes again, with LV2's own definitions, which it loads after its
+    // first look at the default folders.
+    hosting.searchPathsForPlugins (folders, true);
 }
 
 juce::FileSearchPath Lv2PluginFormat::getSearchedLocations()
@@ -97,8 +126,10 @@ juce::Time Lv2PluginFormat::getBundleTime (const juce::File& bundle)
 
 void Lv2PluginFormat::findAllTypesForFile (juce::OwnedArray<juce::PluginDescription>& results, const juce::String& uri)
 {
+    loadSearchedFoldersIntoHosting();
+
     const int first = results.size();
-    LV2PluginFormat::findAllTypesForFile (results, uri);
+    hosting.findAllTypesForFile (results, uri);
     const auto bundle = getBundleOf (uri);
 
     for (int i = first; i < results.size(); ++i)
@@ -125,6 +156,36 @@ bool Lv2PluginFormat::pluginNeedsRescanning (const juce::PluginDescription& desc
         return true;
 
     return getBundleTime (bundle) != description.lastFileModTime;
+}
+
+bool Lv2PluginFormat::doesPluginStillExist (const juce::PluginDescription& description)
+{
+    loadSearchedFoldersIntoHosting();
+    return hosting.doesPluginStillExist (description);
+}
+
+void Lv2PluginFormat::createPluginInstance (const juce::PluginDescription& description, double sampleRate,
+                                            int blockSize, PluginCreationCallback callback)
+{
+    loadSearchedFoldersIntoHosting();
+
+    // This is the message thread, where JUCE's format makes the instance at once.
+    juce::String error;
+    auto instance = hosting.createInstanceFromDescription (description, sampleRate, blockSize, error);
+    callback (std::move (instance), error);
+}
+
+// What needs neither JUCE's world nor the searches: JUCE's answers.
+bool Lv2PluginFormat::fileMightContainThisPluginType (const juce::String& uri)           { return hosting.fileMightContainThisPluginType (uri); }
+juce::String Lv2PluginFormat::getNameOfPluginFromIdentifier (const juce::String& uri)     { return hosting.getNameOfPluginFromIdentifier (uri); }
+bool Lv2PluginFormat::canScanForPlugins() const                                          { return hosting.canScanForPlugins(); }
+bool Lv2PluginFormat::isTrivialToScan() const                                            { return hosting.isTrivialToScan(); }
+juce::FileSearchPath Lv2PluginFormat::getDefaultLocationsToSearch()                      { return hosting.getDefaultLocationsToSearch(); }
+
+bool Lv2PluginFormat::requiresUnblockedMessageThreadDuringCreation (const juce::PluginDescription& description) const
+{
+    // Private in JUCE's LV2 format, public in the formats' base class.
+    return static_cast<const juce::AudioPluginFormat&> (hosting).requiresUnblockedMessageThreadDuringCreation (description);
 }
 
 } // namespace daw

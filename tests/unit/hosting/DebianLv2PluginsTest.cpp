@@ -2,6 +2,8 @@
 
 #include "daw/engine/OutOfProcessPluginScanner.h"
 
+#include <thread>
+
 namespace daw::test
 {
 
@@ -101,6 +103,68 @@ TEST_F (HostingEdit, AnLv2InstanceIsActivatedBeforeItIsFreedWhereverItGoes)
 
     track (0).pluginList.removePlugin (passing);
 }
+
+//==============================================================================
+/** The plugin list dialog searches folders on a thread of its own; JUCE's world, which describes,
+    checks and makes the plugins here, takes the folder in on the message thread when it is next
+    used, whichever use comes first. */
+class AfterASearchOnAnotherThread : public HostingEdit,
+                                    public ::testing::WithParamInterface<const char*>
+{
+};
+
+TEST_P (AfterASearchOnAnotherThread, ThePluginIsDescribedCheckedAndMadeOnTheMessageThread)
+{
+    auto* lv2 = findFormat (engine->getPluginManager(), "LV2");
+    ASSERT_NE (lv2, nullptr);
+    juce::StringArray found;
+    std::thread searching ([&] { found = lv2->searchPathsForPlugins (juce::FileSearchPath (getDebianTestLv2Folder().getFullPathName()), true); });
+    searching.join();
+    ASSERT_TRUE (found.contains (swh ("ulaw"))) << "script/setup unpacks the test plugins";
+
+    juce::PluginDescription ulaw;
+    ulaw.pluginFormatName = "LV2";
+    ulaw.fileOrIdentifier = swh ("ulaw");
+    ulaw.name = "ulaw";
+
+    const auto make = [&]
+    {
+        auto* plugin = insertExternal (ulaw);
+        ASSERT_NE (plugin, nullptr);
+        ASSERT_TRUE (plugin->isLoaded()) << plugin->getLoadError();
+        plugin->setEnabled (false);
+        const double bare = renderedLevel();
+        plugin->setEnabled (true);
+        EXPECT_GT (renderedLevel(), 0.1 * bare);
+    };
+
+    const auto describe = [&]
+    {
+        juce::OwnedArray<juce::PluginDescription> described;
+        lv2->findAllTypesForFile (described, swh ("ulaw"));
+        ASSERT_EQ (described.size(), 1);
+        EXPECT_EQ (described[0]->category, "Dynamics");
+    };
+
+    const auto checkExistence = [&] { EXPECT_TRUE (lv2->doesPluginStillExist (ulaw)); };
+
+    const juce::String firstUse (GetParam());
+
+    if (firstUse == "make")
+    {
+        make(); describe(); checkExistence();
+    }
+    else if (firstUse == "describe")
+    {
+        describe(); make(); checkExistence();
+    }
+    else
+    {
+        checkExistence(); describe(); make();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Debian, AfterASearchOnAnotherThread, ::testing::Values ("make", "describe", "checkExistence"));
 
 //==============================================================================
 struct DescriptionCase

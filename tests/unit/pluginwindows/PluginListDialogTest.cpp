@@ -1,5 +1,8 @@
 #include "app/views/PluginMenu.h"
 #include "app/views/PluginListDialog.h"
+#include "support/MessageLoopWait.h"
+#include "support/TopLevelWindowSearch.h"
+#include "TestPluginFormat.h"
 
 #include <gtest/gtest.h>
 
@@ -7,16 +10,6 @@
 
 namespace
 {
-    juce::DialogWindow* findDialog (const juce::String& title)
-    {
-        for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows(); ++i)
-            if (auto* dialog = dynamic_cast<juce::DialogWindow*> (juce::TopLevelWindow::getTopLevelWindow (i)))
-                if (dialog->getName() == title)
-                    return dialog;
-
-        return nullptr;
-    }
-
     TEST (PluginListDialog, OpensModalOnTheEnginesKnownPluginsAndGoesWhenClosed)
     {
         juce::ScopedJuceInitialiser_GUI init;
@@ -30,7 +23,7 @@ namespace
         engine.getPluginManager().knownPluginList.addType (known);
 
         showPluginListDialog (engine);
-        auto* dialog = findDialog ("Plugins");
+        auto* dialog = findShownWindow<juce::DialogWindow> ("Plugins");
         ASSERT_NE (dialog, nullptr);
 
         juce::Component::SafePointer<juce::DialogWindow> safeDialog (dialog);
@@ -107,5 +100,85 @@ namespace
         }
 
         EXPECT_TRUE (content.isScanning()) << "the plugin stopped hanging too soon";
+    }
+}
+
+namespace
+{
+    /** A format whose folder search waits until the test lets it end, and tells whether it ran on
+        the message thread. Each identifier it finds is a plugin of that name. */
+    struct HeldSearchFormat : public TestPluginFormat
+    {
+        juce::WaitableEvent searching, release;
+        std::atomic<bool> searchedOnTheMessageThread { false };
+
+        juce::StringArray searchPathsForPlugins (const juce::FileSearchPath& folders, bool, bool) override
+        {
+            // JUCE's scan, handed the plugins found, searches no folder.
+            if (folders.getNumPaths() == 0)
+                return {};
+
+            searchedOnTheMessageThread = juce::MessageManager::getInstance()->isThisTheMessageThread();
+            searching.signal();
+            release.wait (10000);
+            return { "first", "second" };
+        }
+
+        void findAllTypesForFile (juce::OwnedArray<juce::PluginDescription>& found, const juce::String& id) override
+        {
+            found.add (std::make_unique<juce::PluginDescription> (describe (id, id)));
+        }
+
+        bool canScanForPlugins() const override                     { return true; }
+        juce::FileSearchPath getDefaultLocationsToSearch() override { return juce::FileSearchPath ("/nowhere/held"); }
+    };
+
+    TEST (PluginListDialog, AFolderScanSearchesOffTheMessageThreadThenScansWhatItFound)
+    {
+        juce::ScopedJuceInitialiser_GUI init;
+        daw::Engine engine ("PluginListDialogFolderScanTests");
+        const auto settingsFolder = getPluginListSettingsFile (engine).getParentDirectory();
+        const auto removeSettings = juce::ScopeGuard { [settingsFolder] { settingsFolder.deleteRecursively(); } };
+
+        auto& manager = engine.getPluginManager();
+        auto* format = new HeldSearchFormat();
+        manager.pluginFormatManager.addFormat (format);
+        manager.knownPluginList.setCustomScanner ({});   // the format describes its plugins itself
+
+        PluginListDialogContent content (engine);
+        content.scanFolders (*format);
+
+        // The folders scanned last, the format's own at first, are offered; Scan searches them.
+        auto* chooser = findShownWindow<juce::AlertWindow> ("Select folders to scan...");
+        ASSERT_NE (chooser, nullptr);
+        chooser->exitModalState (1);
+        ASSERT_TRUE (runMessageLoopUntil ([format] { return format->searching.wait (0); }));
+        EXPECT_FALSE (format->searchedOnTheMessageThread);
+
+        // While the search lasts, a window says so, the message thread serves, and no scan runs.
+        EXPECT_NE (findShownWindow<juce::AlertWindow> ("Scanning for plug-ins..."), nullptr);
+        std::atomic<bool> served { false };
+        juce::MessageManager::callAsync ([&served] { served = true; });
+        EXPECT_TRUE (runMessageLoopUntil ([&served] { return served.load(); }));
+        EXPECT_FALSE (content.isScanning());
+
+        // Then JUCE's scan looks at what the search found.
+        format->release.signal();
+        ASSERT_TRUE (runMessageLoopUntil ([&content] { return content.isScanning(); }));
+        ASSERT_TRUE (runMessageLoopUntil ([&content] { return ! content.isScanning(); }));
+
+        juce::StringArray names;
+
+        for (auto& type : manager.knownPluginList.getTypes())
+            names.add (type.name);
+
+        names.sort (false);
+        EXPECT_EQ (names.joinIntoString (", "), "first, second");
+
+        // The folders are kept for the next scan, as JUCE's scan keeps them.
+        juce::PropertiesFile::Options options;
+        options.storageFormat = juce::PropertiesFile::storeAsXML;
+        juce::PropertiesFile saved (getPluginListSettingsFile (engine), options);
+        EXPECT_EQ (juce::PluginListComponent::getLastSearchPath (saved, *format).toString(), "/nowhere/held");
     }
 }
