@@ -76,11 +76,10 @@ namespace
     };
 }
 
-void choosePluginFolders (juce::AudioPluginFormat& format, juce::PropertiesFile* settings,
+void choosePluginFolders (juce::AudioPluginFormat& format, juce::PropertiesFile& settings,
                           std::function<void (const juce::FileSearchPath&)> scan)
 {
-    auto folders = settings != nullptr ? juce::PluginListComponent::getLastSearchPath (*settings, format)
-                                       : format.getDefaultLocationsToSearch();
+    auto folders = juce::PluginListComponent::getLastSearchPath (settings, format);
 
     auto* window = new FolderChooserWindow (folders);
     window->enterModalState (true, juce::ModalCallbackFunction::create ([window, scan] (int result)

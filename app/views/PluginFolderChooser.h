@@ -9,5 +9,5 @@
     (Return) or "Cancel" (Escape), and a warning to confirm when a folder holds the user's own
     files or a whole disk. Calls back with the folders once the user has said to scan them; not at
     all when the user cancels. */
-void choosePluginFolders (juce::AudioPluginFormat&, juce::PropertiesFile* settings,
+void choosePluginFolders (juce::AudioPluginFormat&, juce::PropertiesFile& settings,
                           std::function<void (const juce::FileSearchPath&)> scan);

@@ -68,7 +68,7 @@ void PluginListDialogContent::scanFolders (juce::AudioPluginFormat& format)
         return;
     }
 
-    choosePluginFolders (format, settings.get(), [safeThis = SafePointer (this), &format] (const juce::FileSearchPath& folders)
+    choosePluginFolders (format, *settings, [safeThis = SafePointer (this), &format] (const juce::FileSearchPath& folders)
     {
         if (safeThis != nullptr)
             safeThis->searchFolders (format, folders);

@@ -27,8 +27,6 @@ void BackgroundXmlSaver::save (std::unique_ptr<juce::XmlElement> version)
 
 void BackgroundXmlSaver::saveWaitingNow()
 {
-    // One save at a time, so that an older version never lands after a newer one.
-    const std::lock_guard<std::mutex> saving (savingLock);
     std::unique_ptr<juce::XmlElement> version;
 
     {

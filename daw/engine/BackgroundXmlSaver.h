@@ -27,16 +27,17 @@ public:
     /** Takes a version to save (any thread); one that still waits is dropped for it. */
     void save (std::unique_ptr<juce::XmlElement>);
 
-    /** Saves what waits now, on the calling thread, and returns once it is saved. */
-    void saveWaitingNow();
-
 private:
     const Save saveVersion;
     const juce::String failureMessage;
 
-    std::mutex waitingLock, savingLock;
+    std::mutex waitingLock;
     std::unique_ptr<juce::XmlElement> waiting;
 
+    /** Saves what waits now: on this object's thread, then in the destructor once that thread
+        has ended, so that one save runs at a time and an older version never lands after a newer
+        one. */
+    void saveWaitingNow();
     void run() override;
 
     JUCE_DECLARE_NON_COPYABLE (BackgroundXmlSaver)

@@ -32,8 +32,8 @@ namespace
     }
 }
 
-RenderGraph::RenderGraph (const RenderGraphOptions& o, juce::uint32 changeCount)
-    : options (o), editChangeCount (changeCount)
+RenderGraph::RenderGraph (const RenderGraphOptions& o)
+    : options (o)
 {
     options.blockSize = juce::jmax (16, options.blockSize);
 }
@@ -316,7 +316,7 @@ void RenderGraph::processPart (const RenderBlock& block, int offset, int numSamp
     if (helpers.empty())
     {
         for (auto& node : nodes)
-            processNode (node, clipAudio, true);
+            processNode (node, clipAudio);
     }
     else
     {
@@ -329,13 +329,14 @@ void RenderGraph::processPart (const RenderBlock& block, int offset, int numSamp
 
         for (auto& helper : helpers)
             helper->waitUntilDone();
-
-        // Into the master in the graph's order, as one thread adds them: the same sum, bit for bit.
-        for (auto& node : nodes)
-            if (node.audible && node.destination < 0)
-                for (int ch = 0; ch < numGraphChannels; ++ch)
-                    masterAudio.addFrom (ch, 0, node.audio, ch, 0, numSamples);
     }
+
+    // Into the master in the graph's order, once every track is done (no track feeds one that
+    // comes before it), so that one thread or several make the same sum, bit for bit.
+    for (auto& node : nodes)
+        if (node.audible && node.destination < 0)
+            for (int ch = 0; ch < numGraphChannels; ++ch)
+                masterAudio.addFrom (ch, 0, node.audio, ch, 0, numSamples);
 
     if (options.usePlugins)
         runPlugins (masterPlugins, masterPluginUses, masterAudio, *masterMidi, block, editTime, numSamples, nullptr);
@@ -350,10 +351,10 @@ void RenderGraph::processGroupsInTurn (juce::AudioBuffer<float>& clipScratch) no
 {
     for (auto g = nextGroup.fetch_add (1); g < independentGroups.size(); g = nextGroup.fetch_add (1))
         for (auto index : independentGroups[g])
-            processNode (nodes[(size_t) index], clipScratch, false);
+            processNode (nodes[(size_t) index], clipScratch);
 }
 
-void RenderGraph::processNode (TrackNode& node, juce::AudioBuffer<float>& clipScratch, bool addToMaster) noexcept
+void RenderGraph::processNode (TrackNode& node, juce::AudioBuffer<float>& clipScratch) noexcept
 {
     const auto& block = *partInProgress.block;
     const auto numSamples = partInProgress.numSamples;
@@ -388,11 +389,6 @@ void RenderGraph::processNode (TrackNode& node, juce::AudioBuffer<float>& clipSc
             dest.midi->add (source.getRawData (i), source[i].size, source[i].timeStamp, source[i].sourceId);
 
         dest.midi->isAllNotesOff = dest.midi->isAllNotesOff || source.isAllNotesOff;
-    }
-    else if (addToMaster)
-    {
-        for (int ch = 0; ch < numGraphChannels; ++ch)
-            masterAudio.addFrom (ch, 0, node.audio, ch, 0, numSamples);
     }
 }
 

@@ -107,7 +107,7 @@ public:
         std::unique_ptr<MidiMessageArray> midi;
     };
 
-    RenderGraph (const RenderGraphOptions&, juce::uint32 editChangeCount);
+    explicit RenderGraph (const RenderGraphOptions&);
     ~RenderGraph();
 
     /** Allocates the buffers and acquires every plugin. Message or render thread. */
@@ -154,7 +154,6 @@ public:
 
 private:
     RenderGraphOptions options;
-    juce::uint32 editChangeCount;
     bool prepared = false;
     bool streaming = false;
     juce::AudioBuffer<float> clipAudio;     // one wave clip's frames for the block
@@ -184,7 +183,7 @@ private:
     void processPart (const RenderBlock&, int offset, int numSamples) noexcept;
     void startHelpers();
     void processGroupsInTurn (juce::AudioBuffer<float>& clipScratch) noexcept;
-    void processNode (TrackNode&, juce::AudioBuffer<float>& clipScratch, bool addToMaster) noexcept;
+    void processNode (TrackNode&, juce::AudioBuffer<float>& clipScratch) noexcept;
     void mixWaveClip (const ClipSource&, juce::AudioBuffer<float>& dest, juce::AudioBuffer<float>& clipScratch,
                       double editTime, int numSamples) noexcept;
     void renderNodeContent (TrackNode&, juce::AudioBuffer<float>& clipScratch, const RenderBlock&, double editTime,

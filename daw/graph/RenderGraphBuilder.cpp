@@ -43,15 +43,10 @@ namespace
         return result;
     }
 
-    juce::int64 toFrames (double seconds, double sampleRate)
-    {
-        return toSamples (seconds, sampleRate);
-    }
-
     RenderGraph::Fade makeFade (double seconds, int type, double sampleRate)
     {
         RenderGraph::Fade fade;
-        fade.length = juce::jmax ((juce::int64) 0, toFrames (seconds, sampleRate));
+        fade.length = juce::jmax ((juce::int64) 0, toSamples (seconds, sampleRate));
         fade.shape = (type >= 1 && type <= 4) ? (RenderGraph::FadeShape) type : RenderGraph::FadeShape::linear;
         return fade;
     }
@@ -233,7 +228,7 @@ namespace
 
 std::unique_ptr<RenderGraph> buildRenderGraph (Edit& edit, const RenderGraphOptions& options)
 {
-    auto graph = std::make_unique<RenderGraph> (options, edit.getChangeCount());
+    auto graph = std::make_unique<RenderGraph> (options);
     auto& behaviour = edit.engine.getEngineBehaviour();
     graph->tempoMap = edit.tempoSequence.getInternalSequence();
 

@@ -62,8 +62,8 @@ bool Renderer::renderToFile (const juce::String& taskDescription, const juce::Fi
     options.tracksToDo = tracksToDo;
     options.usePlugins = usePlugins;
     options.readLiveMidi = false;
-    // Two threads: the song's synthesisers are its heaviest tracks and there are two of them;
-    // more would take cores from the live edits' audio, which go on during a render.
+    // Two threads: independent tracks are rendered side by side, but more would take cores from
+    // the live edits' audio, which goes on during a render.
     options.numRenderThreads = juce::jmin (2, juce::SystemStats::getNumCpus());
 
     // The render plays the edit's own plugins on a thread of its own, so the edit's live graph
